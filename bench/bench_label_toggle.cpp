@@ -1,0 +1,72 @@
+// Display labels on a million-row item table: toggling "显示数据库字段名" is a
+// change of the column titles only, so it must take a small fraction of
+// opening the same table, and under 50 ms.
+
+#include "bench/BenchSupport.h"
+#include "codec/CodecVfs.h"
+#include "dataset/SqliteTable.h"
+#include "dbwindow/DBCUnitWin.h"
+#include "dbwindow/DbGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace torvik;
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr double kGoalMilliseconds = 50;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    codec::installCodecVfs();
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("items.db")).toStdString();
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        bench::fillStdItems(db, kRows);
+        sqlite3_close(db);
+    }
+
+    QMdiArea frame;
+    frame.resize(1200, 800);
+    frame.show();
+    auto *window = new dbwindow::TFrmDBMain;
+    frame.addSubWindow(window);
+    window->show();
+
+    bench::Stopwatch openClock;
+    window->OpenDatabase(QString::fromStdString(path));
+    QApplication::processEvents();
+    const double open = openClock.seconds();
+    std::printf("  open of %d rows with field names: %.3f s\n", window->Table->RecordCount(), open);
+
+    // A toggle is the click, the titles and the repaint that follows it.
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        for (int click = 0; click < 2; ++click) {
+            bench::Stopwatch clock;
+            QTest::mouseClick(window->RzCheckBox1, Qt::LeftButton);
+            QApplication::processEvents();
+            window->RzDBGrid1->viewport()->repaint();
+            best = std::min(best, clock.seconds());
+        }
+    }
+    std::printf("  label toggle: %.2f ms (goal under %.0f ms)\n", best * 1000, kGoalMilliseconds);
+    std::printf("BENCH label_toggle ratio=%.5f goal=%.5f\n", best / open, kGoalMilliseconds / 1000 / open);
+    delete window;
+    return 0;
+}
