@@ -1,5 +1,7 @@
 #include "dataset/AsciiText.h"
 
+#include <sqlite3.h>
+
 namespace torvik::dataset {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
@@ -43,6 +45,26 @@ std::string quotedSqlLiteral(const std::string &value)
             out += '\'';
     }
     return out + "'";
+}
+
+std::string quotedSqlName(const std::string &name)
+{
+    auto plainByte = [](unsigned char c) {
+        return c == '_' || c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
+                 sqlite3_keyword_check(name.data(), int(name.size())) == 0;
+    for (size_t i = 0; plain && i < name.size(); ++i)
+        plain = plainByte(static_cast<unsigned char>(name[i]));
+    if (plain)
+        return name;
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
 }
 
 std::vector<std::string> splitList(const std::string &list)

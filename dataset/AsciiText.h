@@ -39,4 +39,9 @@ std::vector<std::string> splitList(const std::string &list);
 // A single-quoted SQL string literal, inner quotes doubled.
 std::string quotedSqlLiteral(const std::string &value);
 
+// A table or column name as it goes into SQL text: a plain name (letters,
+// digits, "_" and the bytes of non-ASCII letters, not a keyword) as it is;
+// any other in double quotes, inner quotes doubled.
+std::string quotedSqlName(const std::string &name);
+
 } // namespace torvik::dataset

@@ -73,7 +73,7 @@ void TDataSet::Open()
     modified_ = false;
     CurrentIndex = CachedCount() > 0 ? 0 : -1;
     bof_ = true;
-    eof_ = CachedCount() == 0 && BrowseRecord() == nullptr;
+    eof_ = CachedCount() == 0 && !BrowseRecord();
     Notify(TDataEvent::DataSetChange);
     fire(AfterOpen);
     fire(AfterScroll);
@@ -126,7 +126,7 @@ void TDataSet::CheckBrowseMode()
 
 bool TDataSet::IsEmpty() const
 {
-    return ActiveRecord() == nullptr && ViewRowCount() == 0;
+    return !ActiveView() && ViewRowCount() == 0;
 }
 
 int TDataSet::RecordCount() const
@@ -242,13 +242,17 @@ void TDataSet::Edit()
         return;
     CheckActive();
     CheckCanModify();
-    const uint8_t *current = BrowseRecord();
+    const TRecordView current = BrowseRecord();
     if (!current) {
         Insert();
         return;
     }
     fire(BeforeEdit);
-    withErrorEvent(OnEditError, [&] { editBuffer_ = TRecord::CopyOf(layout_, current, BrowseSideValues()); });
+    withErrorEvent(OnEditError, [&] {
+        std::vector<bool> assigned(size_t(fields_.Count()), false);
+        editBuffer_ = TRecord::CopyOf(layout_, current.bytes, current.side);
+        assigned_ = std::move(assigned);
+    });
     state_ = TDataSetState::dsEdit;
     modified_ = false;
     Notify(TDataEvent::UpdateState);
@@ -275,8 +279,11 @@ void TDataSet::startInsert(bool append)
     if (append)
         CurrentIndex = CachedCount();
     insertRow_ = append ? CachedCount() : std::max(CurrentIndex, 0);
-    Notify(TDataEvent::RowsAboutToBeInserted, insertRow_);
+    std::vector<bool> assigned(size_t(fields_.Count()), false);
     InitNewRecord(editBuffer_, layout_);
+    FillNewRecord(editBuffer_);
+    assigned_ = std::move(assigned);
+    Notify(TDataEvent::RowsAboutToBeInserted, insertRow_);
     state_ = TDataSetState::dsInsert;
     modified_ = false;
     Notify(TDataEvent::RowsInserted, insertRow_);
@@ -298,6 +305,7 @@ void TDataSet::Post()
     withErrorEvent(OnPostError, [&] { taken = InternalPost(); });
     if (taken) {
         editBuffer_.clear();
+        assigned_.clear();
         state_ = TDataSetState::dsBrowse;
         Resync();
         Notify(TDataEvent::RowChanged, inserting ? std::min(viewRow, CurrentIndex) : CurrentIndex);
@@ -366,6 +374,7 @@ void TDataSet::showDroppedEdit(bool inserting)
 void TDataSet::discardEditBuffer()
 {
     editBuffer_.clear();
+    assigned_.clear();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
         state_ = TDataSetState::dsBrowse;
 }
@@ -471,7 +480,7 @@ bool TDataSet::Locate(const std::string &keyFields, const std::vector<std::strin
     DisableControls();
     int found = -1;
     for (int i = 0; i < count && found < 0; ++i) {
-        const uint8_t *record = CachedRecord(i);
+        const TRecordView record = CachedRecord(i);
         bool all = true;
         for (size_t k = 0; k < keys.size() && all; ++k) {
             const std::string &search = keys.size() == 1 ? keyValues.at(0) : keyValues.at(k);
@@ -554,15 +563,15 @@ int TDataSet::ViewRowCount() const
     return CachedCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
 }
 
-const uint8_t *TDataSet::ViewRecord(int row) const
+TRecordView TDataSet::ViewRecord(int row) const
 {
     if (state_ == TDataSetState::dsInsert) {
         if (row == insertRow_)
-            return editBuffer_.data();
+            return editBuffer_.view();
         return CachedRecord(row > insertRow_ ? row - 1 : row);
     }
     if (state_ == TDataSetState::dsEdit && row == CurrentIndex)
-        return editBuffer_.data();
+        return editBuffer_.view();
     return CachedRecord(row);
 }
 
@@ -585,42 +594,31 @@ int TDataSet::ActiveViewRow() const
     return state_ == TDataSetState::dsInsert ? insertRow_ : CurrentIndex;
 }
 
-const uint8_t *TDataSet::ActiveRecord() const
+TRecordView TDataSet::ActiveView() const
 {
     switch (state_) {
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert:
-        return editBuffer_.data();
+        return editBuffer_.view();
     case TDataSetState::dsBrowse:
         return BrowseRecord();
     default:
-        return nullptr;
+        return {};
     }
 }
 
-const TSideValues *TDataSet::ActiveSideValues() const
-{
-    switch (state_) {
-    case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert:
-        return &editBuffer_.side();
-    case TDataSetState::dsBrowse:
-        return BrowseSideValues();
-    default:
-        return nullptr;
-    }
-}
-
-uint8_t *TDataSet::WritableRecord()
+TRecord *TDataSet::WritableRecord()
 {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
-    return editBuffer_.data();
+    return &editBuffer_;
 }
 
 void TDataSet::FieldChanged(TField &field)
 {
     modified_ = true;
+    if (size_t(field.Index()) < assigned_.size())
+        assigned_[size_t(field.Index())] = true;
     Notify(TDataEvent::RecordChange, field.Index());
 }
 

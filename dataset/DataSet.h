@@ -96,6 +96,9 @@ public:
     virtual void AppendRecord(const std::vector<std::string> &values);
     bool Modified() const { return modified_; }
     void setModified() { modified_ = true; }
+    // Whether a value was assigned to the field since the edit or insert
+    // began: only those are written.
+    bool FieldAssigned(int index) const { return size_t(index) < assigned_.size() && assigned_[size_t(index)]; }
 
     TFields &Fields() { return fields_; }
     const TFields &Fields() const { return fields_; }
@@ -129,7 +132,7 @@ public:
     // The rows a view shows: the cached rows, plus the record being inserted
     // at its place; the record being edited shows its edited values.
     int ViewRowCount() const;
-    const uint8_t *ViewRecord(int row) const;
+    TRecordView ViewRecord(int row) const;
     int ActiveViewRow() const;
     // The bookmark of the record a view row shows; none for the record being
     // inserted, which has no id until it is posted, and for rows out of range.
@@ -142,9 +145,8 @@ public:
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnNewRecord;
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
 
-    const uint8_t *ActiveRecord() const override;
-    const TSideValues *ActiveSideValues() const override;
-    uint8_t *WritableRecord() override;
+    TRecordView ActiveView() const override;
+    TRecord *WritableRecord() override;
     void FieldChanged(TField &field) override;
     void FieldLabelChanged(TField &field) override;
 
@@ -153,7 +155,7 @@ protected:
     virtual void InternalOpen() = 0;
     virtual void InternalClose() = 0;
     virtual int CachedCount() const = 0;
-    virtual const uint8_t *CachedRecord(int index) const = 0;
+    virtual TRecordView CachedRecord(int index) const = 0;
     virtual int32_t CachedBookmark(int index) const = 0;
     virtual int CachedIndexOfBookmark(int32_t id) const = 0;
     // Writes the record being edited or inserted; answers whether the cache
@@ -162,9 +164,11 @@ protected:
     virtual void InternalDelete() = 0;
     virtual void UnknownBookmark();
     virtual void CheckCanModify() {}
-    // The current record while browsing, and the side values it refers to.
-    virtual const uint8_t *BrowseRecord() const { return CachedRecord(CurrentIndex); }
-    virtual const TSideValues *BrowseSideValues() const { return nullptr; }
+    // The current record while browsing.
+    virtual TRecordView BrowseRecord() const { return CachedRecord(CurrentIndex); }
+    // Values a new record starts with beyond the empty ones (a table's
+    // column defaults); they count as unassigned.
+    virtual void FillNewRecord(TRecord &) {}
     // Called for every event that reaches the data sources.
     virtual void DataEventForDetails(TDataEvent) {}
 
@@ -205,6 +209,7 @@ private:
     TFields fields_;
     TRecord editBuffer_;
     bool modified_ = false;
+    std::vector<bool> assigned_; // per field, while editing or inserting
     int insertRow_ = -1;
     int indexBeforeInsert_ = -1;
     std::string filter_;

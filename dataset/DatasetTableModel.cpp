@@ -127,7 +127,7 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
         return {};
     QVariant result;
     const_cast<DatasetTableModel *>(this)->guarded([&] {
-        const uint8_t *record = ds->ViewRecord(index.row());
+        const TRecordView record = ds->ViewRecord(index.row());
         if (record)
             result = text::fromGbk(ds->Fields()[index.column()]->TextIn(record));
         return true;

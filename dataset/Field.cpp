@@ -22,10 +22,10 @@ void TField::setDisplayLabel(const std::string &label)
 template <typename Fn>
 void TField::write(Fn &&fn)
 {
-    uint8_t *record = owner_.WritableRecord();
+    TRecord *record = owner_.WritableRecord();
     if (!record)
         return;
-    fn(record);
+    fn(*record);
     owner_.FieldChanged(*this);
 }
 
@@ -33,100 +33,95 @@ bool TField::IsNull() const
 {
     if (const TField *source = owner_.ValueSource(*this))
         return source->IsNull();
-    return IsNullIn(owner_.ActiveRecord());
+    return IsNullIn(owner_.ActiveView());
 }
 
-bool TField::IsNullIn(const uint8_t *record) const
+bool TField::IsNullIn(TRecordView record) const
 {
     if (!record)
         return true;
-    return isNullableType(slot_.type) && !TRecordLayout::HasValue(record, slot_);
+    return isNullableType(slot_.type) && !TRecordLayout::HasValue(record.bytes, slot_);
 }
 
 void TField::BindTo(sqlite3_stmt *statement, int parameter) const
 {
-    const uint8_t *record = owner_.ActiveRecord();
-    if (record) {
-        BindParameter(statement, parameter, SlotParameterValue(record, owner_.ActiveSideValues(), slot_));
-        return;
-    }
-    // No record: every value is NULL, and a NULL blob binds as an empty one.
-    std::vector<uint8_t> empty(size_t(slot_.offset + slot_.slotSize), 0);
-    BindParameter(statement, parameter, SlotParameterValue(empty.data(), nullptr, slot_));
+    const TRecordView record = owner_.ActiveView();
+    // No record: every value is NULL.
+    BindParameter(statement, parameter, record ? SlotParameterValue(record, slot_) : TParameterValue());
 }
 
 void TField::Clear()
 {
-    write([&](uint8_t *r) { TRecordLayout::SetHasValue(r, slot_, false); });
+    write([&](TRecord &r) { ClearSlot(r, slot_); });
 }
 
 std::string TField::AsString() const
 {
     if (const TField *source = owner_.ValueSource(*this))
         return source->AsString();
-    return TextIn(owner_.ActiveRecord());
+    return TextIn(owner_.ActiveView());
 }
 
-std::string TField::TextIn(const uint8_t *record) const
+std::string TField::TextIn(TRecordView record) const
 {
     return record ? SlotText(record, slot_, owner_.Utf8Mode()) : std::string();
 }
 
 void TField::setAsString(const std::string &gbk)
 {
-    write([&](uint8_t *r) { AssignSlotText(r, slot_, gbk, owner_.Utf8Mode(), DisplayName()); });
+    write([&](TRecord &r) { AssignSlotText(r, slot_, gbk, owner_.Utf8Mode(), DisplayName()); });
 }
 
-int32_t TField::AsInteger() const
+int64_t TField::AsInteger() const
 {
     if (const TField *source = owner_.ValueSource(*this))
         return source->AsInteger();
-    const uint8_t *r = owner_.ActiveRecord();
+    const TRecordView r = owner_.ActiveView();
     return r ? SlotInteger(r, slot_, owner_.Utf8Mode()) : 0;
 }
 
-void TField::setAsInteger(int32_t value)
+void TField::setAsInteger(int64_t value)
 {
-    write([&](uint8_t *r) { PutSlotInteger(r, slot_, value, owner_.Utf8Mode(), DisplayName()); });
+    write([&](TRecord &r) { PutSlotInteger(r, slot_, value, owner_.Utf8Mode(), DisplayName()); });
 }
 
 double TField::AsFloat() const
 {
     if (const TField *source = owner_.ValueSource(*this))
         return source->AsFloat();
-    const uint8_t *r = owner_.ActiveRecord();
+    const TRecordView r = owner_.ActiveView();
     return r ? SlotFloat(r, slot_, owner_.Utf8Mode()) : 0;
 }
 
 void TField::setAsFloat(double value)
 {
-    write([&](uint8_t *r) { PutSlotFloat(r, slot_, value, owner_.Utf8Mode(), DisplayName()); });
+    write([&](TRecord &r) { PutSlotFloat(r, slot_, value, owner_.Utf8Mode(), DisplayName()); });
 }
 
 bool TField::AsBoolean() const
 {
     if (const TField *source = owner_.ValueSource(*this))
         return source->AsBoolean();
-    const uint8_t *r = owner_.ActiveRecord();
+    const TRecordView r = owner_.ActiveView();
     return r ? SlotBoolean(r, slot_, owner_.Utf8Mode()) : false;
 }
 
 void TField::setAsBoolean(bool value)
 {
-    write([&](uint8_t *r) { PutSlotBoolean(r, slot_, value, owner_.Utf8Mode(), DisplayName()); });
+    write([&](TRecord &r) { PutSlotBoolean(r, slot_, value, owner_.Utf8Mode(), DisplayName()); });
 }
 
 double TField::AsDateTime() const
 {
     if (const TField *source = owner_.ValueSource(*this))
         return source->AsDateTime();
-    const uint8_t *r = owner_.ActiveRecord();
+    const TRecordView r = owner_.ActiveView();
     return r ? SlotDayCount(r, slot_, owner_.Utf8Mode()) : 0;
 }
 
 void TField::setAsDateTime(double dayCount)
 {
-    write([&](uint8_t *r) { PutSlotDayCount(r, slot_, dayCount, owner_.Utf8Mode(), DisplayName()); });
+    write([&](TRecord &r) { PutSlotDayCount(r, slot_, dayCount, owner_.Utf8Mode(), DisplayName()); });
 }
 
 TField *TFields::FindField(const std::string &name) const

@@ -21,13 +21,13 @@ class TField;
 class TFieldOwner {
 public:
     virtual ~TFieldOwner() = default;
-    // The active record, or none (then every field reads as NULL).
-    virtual const uint8_t *ActiveRecord() const = 0;
-    // The side values the active record refers to (long texts as read).
-    virtual const TSideValues *ActiveSideValues() const { return nullptr; }
+    // The active record with its side values, or none (then every field
+    // reads as NULL).
+    virtual TRecordView ActiveView() const = 0;
+    const uint8_t *ActiveRecord() const { return ActiveView().bytes; }
     // The active record for a write; may raise when the owner is not editing,
     // answers none when there is no record to store into.
-    virtual uint8_t *WritableRecord() = 0;
+    virtual TRecord *WritableRecord() = 0;
     virtual void FieldChanged(TField &) {}
     virtual void FieldLabelChanged(TField &) {}
     virtual bool Utf8Mode() const { return false; }
@@ -62,8 +62,8 @@ public:
 
     std::string AsString() const;
     void setAsString(const std::string &gbk);
-    int32_t AsInteger() const;
-    void setAsInteger(int32_t value);
+    int64_t AsInteger() const;
+    void setAsInteger(int64_t value);
     double AsFloat() const;
     void setAsFloat(double value);
     bool AsBoolean() const;
@@ -73,12 +73,11 @@ public:
     void setAsDateTime(double dayCount);
 
     // The value as text in a given record of the same layout (grid cells).
-    std::string TextIn(const uint8_t *record) const;
-    bool IsNullIn(const uint8_t *record) const;
+    std::string TextIn(TRecordView record) const;
+    bool IsNullIn(TRecordView record) const;
 
     // The record the field reads: its owner's active one, or none.
-    const uint8_t *OwnerRecord() const { return owner_.ActiveRecord(); }
-    const TSideValues *OwnerSideValues() const { return owner_.ActiveSideValues(); }
+    TRecordView OwnerRecord() const { return owner_.ActiveView(); }
     // Binds the value as statement parameter `parameter`, by the field's type.
     void BindTo(sqlite3_stmt *statement, int parameter) const;
 
@@ -127,9 +126,8 @@ public:
 
     TRecord &Record() { return record_; }
 
-    const uint8_t *ActiveRecord() const override { return record_.data(); }
-    const TSideValues *ActiveSideValues() const override { return &record_.side(); }
-    uint8_t *WritableRecord() override { return record_.data(); }
+    TRecordView ActiveView() const override { return record_.view(); }
+    TRecord *WritableRecord() override { return &record_; }
     bool Utf8Mode() const override { return utf8Mode_; }
 
 private:

@@ -54,7 +54,8 @@ enum class TStorage : unsigned char {
     None,       // the type has no slot: not supported
     Text,       // Size bytes of 8-bit text ending at the first zero, and the read-longer byte
     WideText,   // Size bytes of UTF-16 text and two zero bytes; never NULL
-    Integer,    // 32-bit signed
+    Integer,    // signed, 32 or 64 bits by the slot size; a 32-bit slot's
+                // larger values are kept beside it
     Boolean,    // 16-bit: 0 false, -1 true
     Real,       // 64-bit IEEE
     Date,       // 32-bit day number, 0001-01-01 being day 1
@@ -67,13 +68,14 @@ enum class TStorage : unsigned char {
 // How a value of the type is bound as a statement parameter.
 enum class TBindAs : unsigned char {
     Nothing,     // left unbound, so NULL
-    Integer,     // sqlite3_bind_int
+    Integer,     // sqlite3_bind_int64
     Real,        // sqlite3_bind_double
     Text,        // the bytes; an empty text of a field binds NULL
     BooleanText, // "True" or "False"
     WideText,    // UTF-16, at most Size bytes
     DayCount,    // real days since 1899-12-30
-    Blob,        // the bytes; a NULL field binds an empty blob
+    MemoText,    // the bytes of a text kept as a stream, bound as text; empty binds NULL
+    Blob,        // the bytes
 };
 
 struct TFieldTypeTraits {
@@ -98,8 +100,11 @@ constexpr auto makeFieldTypeTraits()
     constexpr int handle = int(sizeof(void *));
     set(ftString, TStorage::Text, 1, TBindAs::Text, true);
     set(ftWideString, TStorage::WideText, 2, TBindAs::WideText, true);
+    // Most game values fit 32 bits: a row of the item table stays small, and
+    // the rare larger value is kept beside its slot.
     set(ftSmallint, TStorage::Integer, 4, TBindAs::Integer);
     set(ftInteger, TStorage::Integer, 4, TBindAs::Integer);
+    set(ftLargeint, TStorage::Integer, 8, TBindAs::Integer);
     set(ftBoolean, TStorage::Boolean, 2, TBindAs::BooleanText);
     set(ftFloat, TStorage::Real, 8, TBindAs::Real);
     set(ftCurrency, TStorage::Real, 8, TBindAs::Real);
@@ -109,9 +114,11 @@ constexpr auto makeFieldTypeTraits()
     set(ftDateTime, TStorage::DateTime, 8, TBindAs::DayCount);
     set(ftTimeStamp, TStorage::TimeStamp, 16, TBindAs::DayCount);
     set(ftBlob, TStorage::Blob, handle, TBindAs::Blob);
-    set(ftMemo, TStorage::Blob, handle, TBindAs::Blob);
+    // A memo is text of any length: it goes back as text, so a game server
+    // comparing it with a text still matches.
+    set(ftMemo, TStorage::Blob, handle, TBindAs::MemoText);
     set(ftGraphic, TStorage::Blob, handle, TBindAs::Blob);
-    set(ftFmtMemo, TStorage::Blob, handle, TBindAs::Blob);
+    set(ftFmtMemo, TStorage::Blob, handle, TBindAs::MemoText);
     set(ftVariant, TStorage::Blob, handle, TBindAs::Blob);
     return t;
 }

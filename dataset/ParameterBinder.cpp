@@ -17,7 +17,7 @@ struct Binder {
     int parameter;
 
     void operator()(std::monostate) const { sqlite3_bind_null(statement, parameter); }
-    void operator()(int32_t v) const { sqlite3_bind_int(statement, parameter, v); }
+    void operator()(int64_t v) const { sqlite3_bind_int64(statement, parameter, v); }
     void operator()(double v) const { sqlite3_bind_double(statement, parameter, v); }
     void operator()(const TTextValue &v) const
     {

@@ -21,7 +21,7 @@ struct TBlobValue {
 };
 
 // std::monostate binds NULL; the engine copies every other value.
-using TParameterValue = std::variant<std::monostate, int32_t, double, TTextValue, std::u16string, TBlobValue>;
+using TParameterValue = std::variant<std::monostate, int64_t, double, TTextValue, std::u16string, TBlobValue>;
 
 void BindParameter(sqlite3_stmt *statement, int parameter, const TParameterValue &value);
 

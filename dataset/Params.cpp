@@ -18,6 +18,7 @@ void TParam::BindTo(sqlite3_stmt *statement, int position) const
         break;
     case TBindAs::Text:
     case TBindAs::BooleanText:
+    case TBindAs::MemoText:
         BindParameter(statement, position, TTextValue{text_});
         break;
     case TBindAs::WideText:

@@ -22,7 +22,7 @@ public:
     void Clear() { null_ = true; }
 
     void setAsString(const std::string &v) { set(ftString); text_ = v; }
-    void setAsInteger(int32_t v) { set(ftInteger); integer_ = v; }
+    void setAsInteger(int64_t v) { set(ftInteger); integer_ = v; }
     void setAsFloat(double v) { set(ftFloat); real_ = v; }
     void setAsBoolean(bool v) { set(ftBoolean); text_ = v ? "True" : "False"; }
     // Days since 1899-12-30.
@@ -40,7 +40,7 @@ private:
     bool null_ = true;
     std::string text_;
     std::u16string wide_;
-    int32_t integer_ = 0;
+    int64_t integer_ = 0;
     double real_ = 0;
 };
 

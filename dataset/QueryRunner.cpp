@@ -35,6 +35,13 @@ TStatementHandle TSqliteDB::PrepareQuery(const std::string &sql, TRowReader &rea
     return statement;
 }
 
+TStatementHandle TSqliteDB::CompileStatement(const std::string &sql)
+{
+    lastSQL_ = sql;
+    const std::string text = engineText(sql);
+    return Prepare(text.c_str(), nullptr);
+}
+
 bool TSqliteDB::FetchRow(sqlite3_stmt *statement, TRowReader &reader)
 {
     const int rc = sqlite3_step(statement);

@@ -5,15 +5,21 @@
 
 namespace torvik::dataset {
 
-const std::string *FindSideValue(const TSideValues *side, int field)
+const TSideValue *FindSide(const TSideValues *side, int field)
 {
     if (side) {
         for (const TSideValue &v : *side) {
             if (v.field == field)
-                return &v.bytes;
+                return &v;
         }
     }
     return nullptr;
+}
+
+const std::string *FindSideValue(const TSideValues *side, int field)
+{
+    const TSideValue *v = FindSide(side, field);
+    return v ? &v->bytes : nullptr;
 }
 
 TRecord::TRecord(const TRecordLayout &layout) : bytes_(size_t(layout.DataSize()), 0) {}
@@ -53,14 +59,27 @@ void TRecord::clear()
     bytes_.clear();
 }
 
-std::string &TRecord::AddSideValue(const TSlot &slot, std::string bytes)
+std::string &TRecord::AddSideValue(const TSlot &slot, std::string bytes, TStoredAs storedAs)
 {
     assert(size_t(slot.offset + slot.slotSize) <= bytes_.size());
-    side_.push_front({slot.index, std::move(bytes)});
+    assert(!FindSide(&side_, slot.index) || isBlobType(slot.type));
+    side_.push_front({slot.index, std::move(bytes), storedAs});
     std::string &stored = side_.front().bytes;
     if (isBlobType(slot.type))
         TRecordLayout::Put<std::string *>(bytes_.data(), slot, &stored);
     return stored;
+}
+
+void TRecord::DropSideValue(const TSlot &slot)
+{
+    if (isBlobType(slot.type)) {
+        for (TSideValue &v : side_) {
+            if (v.field == slot.index)
+                v.storedAs = TStoredAs::FieldValue;
+        }
+        return;
+    }
+    side_.remove_if([&](const TSideValue &v) { return v.field == slot.index; });
 }
 
 } // namespace torvik::dataset

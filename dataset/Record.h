@@ -3,8 +3,9 @@
 // TRecord: one record as a value. Its fixed slots live in a byte array laid
 // out by TRecordLayout; what does not fit a slot lives beside it, in side
 // values the record owns: the bytes of each blob field (whose slot holds a
-// handle to them), and a text that was read longer than its declared size
-// (kept so that a post writes back what the file held). Moving a record keeps
+// handle to them), a text longer than its declared size, and a value whose
+// storage class its field's type cannot hold (a real or a text in an integer
+// column): what the file held is what the user sees. Moving a record keeps
 // its handles valid; a copy is explicit and deep.
 
 #include "dataset/RecordLayout.h"
@@ -16,16 +17,31 @@
 
 namespace torvik::dataset {
 
+// The engine's storage class of a value kept as stored; FieldValue for what
+// the field's own type holds (a blob field's bytes as its type binds them, a
+// long text). A blob field's bytes may be kept as stored too: a memo read from
+// a blob goes back as a blob.
+enum class TStoredAs : unsigned char { FieldValue, Integer, Real, Text, Blob };
+
 struct TSideValue {
     int field; // the field's index in the layout
     std::string bytes;
+    TStoredAs storedAs = TStoredAs::FieldValue;
 };
 // A list keeps every value where it is while others come and go, so the
 // handles in the slots stay valid; an empty list costs one pointer.
 using TSideValues = std::forward_list<TSideValue>;
 
 // The side value of a field, or none.
+const TSideValue *FindSide(const TSideValues *side, int field);
 const std::string *FindSideValue(const TSideValues *side, int field);
+
+// A record to read: its slots and the side values they refer to.
+struct TRecordView {
+    const uint8_t *bytes = nullptr;
+    const TSideValues *side = nullptr;
+    explicit operator bool() const { return bytes != nullptr; }
+};
 
 class TRecord {
 public:
@@ -56,8 +72,13 @@ public:
     void Reset(const TRecordLayout &layout);
     void clear();
 
+    TRecordView view() const { return {bytes_.data(), &side_}; }
+
     // Stores a side value for the slot's field; a blob slot gets its handle.
-    std::string &AddSideValue(const TSlot &slot, std::string bytes);
+    std::string &AddSideValue(const TSlot &slot, std::string bytes, TStoredAs storedAs = TStoredAs::FieldValue);
+    // Forgets what a field held beside its slot once a new value is assigned;
+    // a blob field keeps its bytes, which its slot refers to, as its own type.
+    void DropSideValue(const TSlot &slot);
 
 private:
     std::vector<uint8_t> bytes_;

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -27,7 +28,30 @@ struct TimeStampSlot {
 };
 // The slots the field type table sizes hold exactly what is put into them here.
 static_assert(traitsOf(ftTimeStamp).slotBytes == sizeof(TimeStampSlot));
-static_assert(traitsOf(ftInteger).slotBytes == sizeof(int32_t) && traitsOf(ftSmallint).slotBytes == sizeof(int32_t));
+static_assert(traitsOf(ftInteger).slotBytes == sizeof(int32_t) && traitsOf(ftSmallint).slotBytes == sizeof(int32_t) &&
+              traitsOf(ftLargeint).slotBytes == sizeof(int64_t));
+
+// An integer slot's value, 32 or 64 bits wide.
+int64_t slotInteger(const uint8_t *record, const TSlot &slot)
+{
+    assert(storageOf(slot.type) == TStorage::Integer);
+    return slot.slotSize == int(sizeof(int64_t)) ? L::Get<int64_t>(record, slot) : L::Get<int32_t>(record, slot);
+}
+
+bool fitsSlot(const TSlot &slot, int64_t value)
+{
+    return slot.slotSize == int(sizeof(int64_t)) ||
+           (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max());
+}
+
+void putInteger(uint8_t *record, const TSlot &slot, int64_t value)
+{
+    assert(fitsSlot(slot, value));
+    if (slot.slotSize == int(sizeof(int64_t)))
+        L::Put<int64_t>(record, slot, value);
+    else
+        L::Put<int32_t>(record, slot, int32_t(value));
+}
 static_assert(traitsOf(ftBoolean).slotBytes == sizeof(int16_t));
 static_assert(traitsOf(ftFloat).slotBytes == sizeof(double) && traitsOf(ftDateTime).slotBytes == sizeof(double));
 static_assert(traitsOf(ftDate).slotBytes == sizeof(int32_t) && traitsOf(ftTime).slotBytes == sizeof(int32_t));
@@ -65,6 +89,16 @@ size_t wholeCharacterLength(std::string_view text, size_t limit, bool utf8)
         n += width;
     }
     return n;
+}
+
+// The exact shortest text of a real: a value kept as stored goes back to the
+// engine as the same double.
+std::string exactRealText(double value)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    assert(ec == std::errc());
+    return std::string(buffer, end);
 }
 
 // The blob bytes of a writable record: every blob slot of a record refers to
@@ -177,13 +211,78 @@ std::optional<double> storedNumber(const uint8_t *record, const TSlot &slot)
 {
     switch (storageOf(slot.type)) {
     case TStorage::Integer:
-        return L::Get<int32_t>(record, slot);
+        return double(slotInteger(record, slot));
     case TStorage::Boolean:
         return L::Get<int16_t>(record, slot) ? 1 : 0;
     case TStorage::Real:
         return L::Get<double>(record, slot);
     default:
         return std::nullopt;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Whether a value of that storage class goes into a slot of the storage and
+// comes back out unchanged; what does not is kept as stored beside the slot.
+bool slotHoldsExactly(const TSlot &slot, int storageClass, sqlite3_value *value)
+{
+    if (storageClass == SQLITE_NULL)
+        return true;
+    const int slotSize = slot.slotSize;
+    switch (storageOf(slot.type)) {
+    case TStorage::Integer: {
+        if (storageClass != SQLITE_INTEGER)
+            return false;
+        const TSlot sized{ftInteger, 0, 0, slotSize, 0};
+        return fitsSlot(sized, sqlite3_value_int64(value));
+    }
+    case TStorage::Real: {
+        if (storageClass == SQLITE_FLOAT)
+            return true;
+        // A double holds every integer up to 2^53 exactly.
+        const sqlite3_int64 v = sqlite3_value_int64(value);
+        return storageClass == SQLITE_INTEGER && v <= (sqlite3_int64(1) << 53) && v >= -(sqlite3_int64(1) << 53);
+    }
+    case TStorage::Boolean: {
+        if (storageClass != SQLITE_TEXT)
+            return false;
+        const std::string_view text(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                    size_t(sqlite3_value_bytes(value)));
+        return text == "True" || text == "False";
+    }
+    case TStorage::Date:
+    case TStorage::Time:
+    case TStorage::DateTime:
+    case TStorage::TimeStamp:
+        return storageClass == SQLITE_FLOAT || storageClass == SQLITE_INTEGER;
+    case TStorage::Blob:
+        // A memo goes back as text, a blob as a blob.
+        return storageClass == (traitsOf(slot.type).bindAs == TBindAs::MemoText ? SQLITE_TEXT : SQLITE_BLOB);
+    default:
+        return true; // texts and wide texts take any value's bytes
+    }
+}
+
+void keepAsStored(TRecord &target, const TSlot &slot, int storageClass, sqlite3_value *value)
+{
+    L::SetHasValue(target.data(), slot, true);
+    switch (storageClass) {
+    case SQLITE_INTEGER:
+        target.AddSideValue(slot, std::to_string(sqlite3_value_int64(value)), TStoredAs::Integer);
+        return;
+    case SQLITE_FLOAT:
+        target.AddSideValue(slot, exactRealText(sqlite3_value_double(value)), TStoredAs::Real);
+        return;
+    default: {
+        const bool blob = storageClass == SQLITE_BLOB;
+        const void *bytes = blob ? sqlite3_value_blob(value) : sqlite3_value_text(value);
+        const int n = sqlite3_value_bytes(value);
+        target.AddSideValue(slot, bytes && n > 0 ? std::string(static_cast<const char *>(bytes), size_t(n)) : std::string(),
+                            blob ? TStoredAs::Blob : TStoredAs::Text);
+    }
     }
 }
 
@@ -196,21 +295,18 @@ void StoreColumn(sqlite3_stmt *statement, int column, const TSlot &slot, TRecord
     sqlite3_value *value = sqlite3_column_value(statement, column);
     const int storage = sqlite3_value_type(value);
     L::SetHasValue(record, slot, storage != SQLITE_NULL);
+    if (!slotHoldsExactly(slot, storage, value)) {
+        keepAsStored(target, slot, storage, value);
+        return;
+    }
     auto columnText = [&] {
         const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
         return p ? std::string_view(p, size_t(sqlite3_value_bytes(value))) : std::string_view();
     };
-    auto columnNumber = [&]() -> double {
-        // Numbers come straight from the engine; only texts are parsed.
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return sqlite3_value_double(value);
-        double v = 0;
-        return tryTextToFloat(columnText(), v) ? v : 0.0;
-    };
     switch (storageOf(slot.type)) {
     case TStorage::Text: {
-        // The slot shows the declared size; a longer text is kept whole, so
-        // that a post of another field writes back what the file held.
+        // The slot holds what fits its declared size; a longer text is kept
+        // whole beside it, and that is what is shown and written back.
         const std::string_view text = columnText();
         putText(record, slot, text.data(), text.size());
         if (slot.size >= 0 && text.size() > size_t(slot.size)) {
@@ -219,32 +315,20 @@ void StoreColumn(sqlite3_stmt *statement, int column, const TSlot &slot, TRecord
         }
         break;
     }
-    case TStorage::Integer: {
-        int32_t v = 0;
-        if (storage == SQLITE_INTEGER) {
-            const sqlite3_int64 wide = sqlite3_value_int64(value);
-            if (wide >= std::numeric_limits<int32_t>::min() && wide <= std::numeric_limits<int32_t>::max())
-                v = int32_t(wide);
-        } else if (storage != SQLITE_NULL && !tryTextToInt(columnText(), v)) {
-            v = 0;
-        }
-        L::Put<int32_t>(record, slot, v);
+    case TStorage::Integer:
+        putInteger(record, slot, storage == SQLITE_NULL ? 0 : sqlite3_value_int64(value));
         break;
-    }
-    case TStorage::Boolean: {
-        const std::string_view text = columnText();
-        const bool v = text.empty() ? false : textToBool(text);
-        L::Put<int16_t>(record, slot, v ? int16_t(-1) : int16_t(0));
+    case TStorage::Boolean:
+        L::Put<int16_t>(record, slot, storage != SQLITE_NULL && columnText() == "True" ? int16_t(-1) : int16_t(0));
         break;
-    }
     case TStorage::Real:
-        L::Put<double>(record, slot, columnNumber());
+        L::Put<double>(record, slot, storage == SQLITE_NULL ? 0.0 : sqlite3_value_double(value));
         break;
     case TStorage::Date:
     case TStorage::Time:
     case TStorage::DateTime:
     case TStorage::TimeStamp:
-        putDayCount(record, slot, columnNumber());
+        putDayCount(record, slot, storage == SQLITE_NULL ? 0.0 : sqlite3_value_double(value));
         break;
     case TStorage::Blob: {
         const void *bytes = sqlite3_value_blob(value);
@@ -284,17 +368,45 @@ void InitNewRecord(TRecord &record, const TRecordLayout &layout)
     }
 }
 
-std::string SlotText(const uint8_t *record, const TSlot &slot, bool utf8Mode)
+namespace {
+
+// The side value of a field that holds something other than its slot: its
+// value as stored, or a text longer than the slot.
+const TSideValue *storedBeside(TRecordView record, const TSlot &slot)
 {
+    if (!record.side || record.side->empty() || isBlobType(slot.type))
+        return nullptr;
+    if (storageOf(slot.type) == TStorage::Text && !L::ReadLonger(record.bytes, slot))
+        return nullptr;
+    return FindSide(record.side, slot.index);
+}
+
+// Assigning a value replaces whatever the field held beside its slot.
+void forgetStoredBeside(TRecord &record, const TSlot &slot)
+{
+    record.DropSideValue(slot);
+    if (storageOf(slot.type) == TStorage::Text)
+        L::SetReadLonger(record.data(), slot, false);
+}
+
+} // namespace
+
+std::string SlotText(TRecordView view, const TSlot &slot, bool utf8Mode)
+{
+    const uint8_t *record = view.bytes;
     if (slotIsNull(record, slot))
         return {};
+    if (const TSideValue *beside = storedBeside(view, slot)) {
+        const bool text = beside->storedAs == TStoredAs::FieldValue || beside->storedAs == TStoredAs::Text;
+        return utf8Mode && text ? text::utf8ToGbk(beside->bytes) : beside->bytes;
+    }
     switch (storageOf(slot.type)) {
     case TStorage::Text: {
         const std::string_view bytes = slotBytes(record, slot);
         return utf8Mode ? text::utf8ToGbk(bytes) : std::string(bytes);
     }
     case TStorage::Integer:
-        return std::to_string(L::Get<int32_t>(record, slot));
+        return std::to_string(slotInteger(record, slot));
     case TStorage::Boolean:
         return L::Get<int16_t>(record, slot) ? "True" : "False";
     case TStorage::Real:
@@ -318,24 +430,34 @@ std::string SlotText(const uint8_t *record, const TSlot &slot, bool utf8Mode)
     return {};
 }
 
-void PutSlotString(uint8_t *record, const TSlot &slot, std::string_view gbk, bool utf8Mode)
+void PutSlotString(TRecord &target, const TSlot &slot, std::string_view gbk, bool utf8Mode)
 {
+    uint8_t *record = target.data();
+    forgetStoredBeside(target, slot);
     L::SetHasValue(record, slot, true);
     const std::string utf8 = utf8Mode ? text::gbkToUtf8(gbk) : std::string();
     const std::string_view text = utf8Mode ? std::string_view(utf8) : gbk;
-    // A cut never splits a character in two.
+    // The slot holds what fits without splitting a character; a longer text
+    // is kept whole beside it: the declared size is a hint of the old
+    // format, not a rule of the engine, and what is assigned is what is stored.
     putText(record, slot, text.data(), wholeCharacterLength(text, size_t(std::max(slot.size, 0)), utf8Mode));
+    if (text.size() > size_t(std::max(slot.size, 0))) {
+        target.AddSideValue(slot, std::string(text));
+        L::SetReadLonger(record, slot, true);
+    }
 }
 
-void AssignSlotText(uint8_t *record, const TSlot &slot, std::string_view text, bool utf8Mode,
+void AssignSlotText(TRecord &target, const TSlot &slot, std::string_view text, bool utf8Mode,
                     const std::string &displayName)
 {
+    uint8_t *record = target.data();
     const TStorage storage = storageOf(slot.type);
     switch (storage) {
     case TStorage::Text:
-        PutSlotString(record, slot, text, utf8Mode);
+        PutSlotString(target, slot, text, utf8Mode);
         return;
     case TStorage::Blob: {
+        forgetStoredBeside(target, slot);
         blobOf(record, slot).assign(text.data(), text.size());
         L::SetHasValue(record, slot, true);
         return;
@@ -350,16 +472,17 @@ void AssignSlotText(uint8_t *record, const TSlot &slot, std::string_view text, b
         break;
     }
     if (text.empty()) {
+        forgetStoredBeside(target, slot);
         L::SetHasValue(record, slot, false);
         return;
     }
     switch (storage) {
     case TStorage::Integer: {
-        int32_t v = 0;
-        if (!tryTextToInt(text, v))
+        int64_t v = 0;
+        if (!tryTextToInt64(text, v))
             invalidValue("integer", text, displayName);
-        L::Put<int32_t>(record, slot, v);
-        break;
+        PutSlotInteger(target, slot, v, utf8Mode, displayName);
+        return;
     }
     case TStorage::Real: {
         double v = 0;
@@ -400,81 +523,101 @@ void AssignSlotText(uint8_t *record, const TSlot &slot, std::string_view text, b
     default:
         return;
     }
+    forgetStoredBeside(target, slot);
     L::SetHasValue(record, slot, true);
 }
 
-int32_t SlotInteger(const uint8_t *record, const TSlot &slot, bool utf8Mode)
+int64_t SlotInteger(TRecordView view, const TSlot &slot, bool utf8Mode)
 {
+    const uint8_t *record = view.bytes;
     if (slotIsNull(record, slot))
         return 0;
-    if (const std::optional<double> number = storedNumber(record, slot))
-        return int32_t(std::llround(*number));
-    return textToInt(SlotText(record, slot, utf8Mode));
+    if (storageOf(slot.type) == TStorage::Integer && !storedBeside(view, slot))
+        return slotInteger(record, slot);
+    if (const std::optional<double> number = storedNumber(record, slot); number && !storedBeside(view, slot))
+        return std::llround(*number);
+    const std::string text = SlotText(view, slot, utf8Mode);
+    int64_t v = 0;
+    if (!tryTextToInt64(text, v))
+        throw EConvertError(formatMessage("'%s' is not a valid integer value", {text}));
+    return v;
 }
 
-double SlotFloat(const uint8_t *record, const TSlot &slot, bool utf8Mode)
+double SlotFloat(TRecordView view, const TSlot &slot, bool utf8Mode)
 {
+    const uint8_t *record = view.bytes;
     if (slotIsNull(record, slot))
         return 0;
-    if (const std::optional<double> number = storedNumber(record, slot))
+    const bool beside = storedBeside(view, slot) != nullptr;
+    if (const std::optional<double> number = storedNumber(record, slot); number && !beside)
         return *number;
-    if (isDateTimeType(slot.type))
+    if (isDateTimeType(slot.type) && !beside)
         return dayCountOf(record, slot);
-    const std::string text = SlotText(record, slot, utf8Mode);
+    const std::string text = SlotText(view, slot, utf8Mode);
     double v = 0;
     if (!tryTextToFloat(text, v))
         throw EConvertError(formatMessage("'%s' is not a valid floating point value", {text}));
     return v;
 }
 
-bool SlotBoolean(const uint8_t *record, const TSlot &slot, bool utf8Mode)
+bool SlotBoolean(TRecordView view, const TSlot &slot, bool utf8Mode)
 {
+    const uint8_t *record = view.bytes;
     if (slotIsNull(record, slot))
         return false;
-    switch (storageOf(slot.type)) {
-    case TStorage::Boolean:
-        return L::Get<int16_t>(record, slot) != 0;
-    case TStorage::Integer:
-        return L::Get<int32_t>(record, slot) != 0;
-    default:
-        return textToBool(SlotText(record, slot, utf8Mode));
+    if (!storedBeside(view, slot)) {
+        switch (storageOf(slot.type)) {
+        case TStorage::Boolean:
+            return L::Get<int16_t>(record, slot) != 0;
+        case TStorage::Integer:
+            return slotInteger(record, slot) != 0;
+        default:
+            break;
+        }
     }
+    return textToBool(SlotText(view, slot, utf8Mode));
 }
 
-double SlotDayCount(const uint8_t *record, const TSlot &slot, bool utf8Mode)
+double SlotDayCount(TRecordView view, const TSlot &slot, bool utf8Mode)
 {
-    return SlotFloat(record, slot, utf8Mode);
+    return SlotFloat(view, slot, utf8Mode);
 }
 
-void PutSlotInteger(uint8_t *record, const TSlot &slot, int32_t value, bool utf8Mode, const std::string &displayName)
+void PutSlotInteger(TRecord &target, const TSlot &slot, int64_t value, bool utf8Mode, const std::string &displayName)
 {
     switch (storageOf(slot.type)) {
     case TStorage::Integer:
-        L::Put<int32_t>(record, slot, value);
-        L::SetHasValue(record, slot, true);
+        forgetStoredBeside(target, slot);
+        if (fitsSlot(slot, value))
+            putInteger(target.data(), slot, value);
+        else
+            target.AddSideValue(slot, std::to_string(value), TStoredAs::Integer);
+        L::SetHasValue(target.data(), slot, true);
         return;
     case TStorage::Boolean:
-        PutSlotBoolean(record, slot, value != 0, utf8Mode, displayName);
+        PutSlotBoolean(target, slot, value != 0, utf8Mode, displayName);
         return;
     default:
         if (isRealType(slot.type) || isDateTimeType(slot.type))
-            PutSlotFloat(record, slot, value, utf8Mode, displayName);
+            PutSlotFloat(target, slot, double(value), utf8Mode, displayName);
         else
-            AssignSlotText(record, slot, std::to_string(value), utf8Mode, displayName);
+            AssignSlotText(target, slot, std::to_string(value), utf8Mode, displayName);
     }
 }
 
-void PutSlotFloat(uint8_t *record, const TSlot &slot, double value, bool utf8Mode, const std::string &displayName)
+void PutSlotFloat(TRecord &target, const TSlot &slot, double value, bool utf8Mode, const std::string &displayName)
 {
+    uint8_t *record = target.data();
     switch (storageOf(slot.type)) {
     case TStorage::Real:
         L::Put<double>(record, slot, value);
         break;
     case TStorage::Integer:
-        if (!(std::fabs(value) < 2147483648.0))
+        // 2^63: the first double past the engine's integers.
+        if (!(std::fabs(value) < 9223372036854775808.0))
             invalidValue("integer", floatToText(value), displayName);
-        L::Put<int32_t>(record, slot, int32_t(std::llround(value)));
-        break;
+        PutSlotInteger(target, slot, std::llround(value), utf8Mode, displayName);
+        return;
     case TStorage::Date:
     case TStorage::Time:
     case TStorage::DateTime:
@@ -482,51 +625,100 @@ void PutSlotFloat(uint8_t *record, const TSlot &slot, double value, bool utf8Mod
         putDayCount(record, slot, value);
         break;
     default:
-        AssignSlotText(record, slot, floatToText(value), utf8Mode, displayName);
+        AssignSlotText(target, slot, floatToText(value), utf8Mode, displayName);
         return;
     }
+    forgetStoredBeside(target, slot);
     L::SetHasValue(record, slot, true);
 }
 
-void PutSlotBoolean(uint8_t *record, const TSlot &slot, bool value, bool utf8Mode, const std::string &displayName)
+void PutSlotBoolean(TRecord &target, const TSlot &slot, bool value, bool utf8Mode, const std::string &displayName)
 {
     switch (storageOf(slot.type)) {
     case TStorage::Boolean:
-        L::Put<int16_t>(record, slot, value ? int16_t(-1) : int16_t(0));
-        L::SetHasValue(record, slot, true);
+        forgetStoredBeside(target, slot);
+        L::Put<int16_t>(target.data(), slot, value ? int16_t(-1) : int16_t(0));
+        L::SetHasValue(target.data(), slot, true);
         return;
     case TStorage::Integer:
-        PutSlotInteger(record, slot, value ? 1 : 0, utf8Mode, displayName);
+        PutSlotInteger(target, slot, value ? 1 : 0, utf8Mode, displayName);
         return;
     default:
-        AssignSlotText(record, slot, value ? "True" : "False", utf8Mode, displayName);
+        AssignSlotText(target, slot, value ? "True" : "False", utf8Mode, displayName);
     }
 }
 
-void PutSlotDayCount(uint8_t *record, const TSlot &slot, double dayCount, bool utf8Mode, const std::string &displayName)
+void PutSlotDayCount(TRecord &target, const TSlot &slot, double dayCount, bool utf8Mode, const std::string &displayName)
 {
     if (isDateTimeType(slot.type) || isRealType(slot.type)) {
-        PutSlotFloat(record, slot, dayCount, utf8Mode, displayName);
+        PutSlotFloat(target, slot, dayCount, utf8Mode, displayName);
         return;
     }
-    AssignSlotText(record, slot, dayCountToDateTimeText(dayCount), utf8Mode, displayName);
+    AssignSlotText(target, slot, dayCountToDateTimeText(dayCount), utf8Mode, displayName);
 }
 
-TParameterValue SlotParameterValue(const uint8_t *record, const TSideValues *side, const TSlot &slot)
+void ClearSlot(TRecord &target, const TSlot &slot)
 {
-    const TBindAs bindAs = traitsOf(slot.type).bindAs;
-    if (bindAs != TBindAs::Blob && slotIsNull(record, slot))
+    forgetStoredBeside(target, slot);
+    L::SetHasValue(target.data(), slot, false);
+}
+
+namespace {
+
+TParameterValue storedValue(const TSideValue &beside)
+{
+    switch (beside.storedAs) {
+    case TStoredAs::Integer: {
+        int64_t v = 0;
+        const bool parsed = tryTextToInt64(beside.bytes, v);
+        assert(parsed);
+        (void)parsed;
+        return v;
+    }
+    case TStoredAs::Real: {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(beside.bytes.data(), beside.bytes.data() + beside.bytes.size(), v);
+        assert(ec == std::errc());
+        (void)end;
+        (void)ec;
+        return v;
+    }
+    case TStoredAs::Blob:
+        return TBlobValue{beside.bytes};
+    case TStoredAs::Text:
+        return TTextValue{beside.bytes};
+    case TStoredAs::FieldValue:
+        break;
+    }
+    // A long text of the field's own: the empty text is NULL.
+    if (beside.bytes.empty())
         return std::monostate();
-    switch (bindAs) {
+    return TTextValue{beside.bytes};
+}
+
+} // namespace
+
+TParameterValue SlotParameterValue(TRecordView view, const TSlot &slot)
+{
+    const uint8_t *record = view.bytes;
+    if (slotIsNull(record, slot))
+        return std::monostate();
+    // What the file held goes back as it was read, its storage class and its
+    // bytes (a text read longer than its slot, a real in an integer column, a
+    // blob in a memo column), until the field is assigned.
+    if (const TSideValue *beside = storedBeside(view, slot))
+        return storedValue(*beside);
+    if (isBlobType(slot.type)) {
+        if (const TSideValue *beside = FindSide(view.side, slot.index); beside && beside->storedAs != TStoredAs::FieldValue)
+            return storedValue(*beside);
+    }
+    switch (traitsOf(slot.type).bindAs) {
     case TBindAs::Integer:
-        return L::Get<int32_t>(record, slot);
+        return slotInteger(record, slot);
     case TBindAs::Real:
         return L::Get<double>(record, slot);
     case TBindAs::Text: {
-        // A text that was read longer than its slot and not assigned since
-        // goes back whole.
-        const std::string *asRead = L::ReadLonger(record, slot) ? FindSideValue(side, slot.index) : nullptr;
-        const std::string_view bytes = asRead ? std::string_view(*asRead) : slotBytes(record, slot);
+        const std::string_view bytes = slotBytes(record, slot);
         if (bytes.empty())
             return std::monostate();
         return TTextValue{bytes};
@@ -540,9 +732,14 @@ TParameterValue SlotParameterValue(const uint8_t *record, const TSideValues *sid
     }
     case TBindAs::DayCount:
         return dayCountOf(record, slot);
+    case TBindAs::MemoText: {
+        const std::string *memo = L::Blob(record, slot);
+        if (!memo || memo->empty())
+            return std::monostate();
+        return TTextValue{*memo};
+    }
     case TBindAs::Blob: {
-        // A NULL blob binds as an empty one.
-        const std::string *blob = L::HasValue(record, slot) ? L::Blob(record, slot) : nullptr;
+        const std::string *blob = L::Blob(record, slot);
         return TBlobValue{blob ? std::string_view(*blob) : std::string_view("", 0)};
     }
     case TBindAs::Nothing:

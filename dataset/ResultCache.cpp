@@ -44,15 +44,15 @@ uint8_t *TFResult::storeBytes(const TRecord &record)
     return copy;
 }
 
-void TFResult::AddRow(TRecord &&record, int32_t rowid)
+void TFResult::AddRow(TRecord &&record, std::optional<int64_t> rowid)
 {
     uint8_t *copy = storeBytes(record);
-    const int32_t position = int32_t(entries_.size());
-    entries_.push_back({copy, lastBookmark_ + 1, rowid < 0 ? position : rowid, std::move(record.side())});
+    const int64_t position = int64_t(entries_.size());
+    entries_.push_back({copy, lastBookmark_ + 1, rowid.value_or(position), std::move(record.side())});
     ++lastBookmark_;
 }
 
-void TFResult::InsertRow(int index, TRecord &&record, int32_t rowid)
+void TFResult::InsertRow(int index, TRecord &&record, int64_t rowid)
 {
     uint8_t *copy = storeBytes(record);
     Entry e{copy, lastBookmark_ + 1, rowid, std::move(record.side())};
@@ -104,7 +104,7 @@ int32_t TFResult::BookmarkAt(int index) const
     return index >= 0 && index < Count() ? entries_[size_t(index)].bookmark : -1;
 }
 
-int32_t TFResult::RowidAt(int index) const
+int64_t TFResult::RowidAt(int index) const
 {
     return index >= 0 && index < Count() ? entries_[size_t(index)].rowid : -1;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace torvik::dataset {
@@ -26,10 +27,11 @@ public:
     int LastBookmark() const { return lastBookmark_; }
 
     // The record moves in: its bytes are copied into the cache's blocks, its
-    // side values taken over. A negative rowid stores the row's position.
-    void AddRow(TRecord &&record, int32_t rowid);
+    // side values taken over. A row without a rowid (a query's) stores its
+    // position; rowids may be negative, as the engine allows.
+    void AddRow(TRecord &&record, std::optional<int64_t> rowid);
     // Inserts at index (appends past the end); the rowid is stored as given.
-    void InsertRow(int index, TRecord &&record, int32_t rowid);
+    void InsertRow(int index, TRecord &&record, int64_t rowid);
     // Ignored outside 0 .. Count()-1. The row's side values go with it.
     void DeleteRow(int index);
     // The record moves in over a row's former one, whose side values go.
@@ -40,14 +42,14 @@ public:
     // A deep copy of a row (see TRecord::CopyOf).
     TRecord CopyOfRow(int index) const;
     int32_t BookmarkAt(int index) const;
-    int32_t RowidAt(int index) const;
+    int64_t RowidAt(int index) const;
     int IndexOfBookmark(int32_t id) const;
 
 private:
     struct Entry {
         uint8_t *record;
         int32_t bookmark;
-        int32_t rowid;
+        int64_t rowid;
         TSideValues side;
     };
     uint8_t *allocateRecord();

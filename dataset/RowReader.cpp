@@ -8,7 +8,7 @@ namespace torvik::dataset {
 
 void TRowReader::Restart()
 {
-    rowid_ = -1;
+    rowid_.reset();
     rowidColumn_ = -1;
 }
 
@@ -31,7 +31,7 @@ void TRowReader::ReadRow(sqlite3_stmt *statement)
     int field = 0;
     for (int i = 0; i < columns; ++i) {
         if (i == rowidColumn_) {
-            rowid_ = sqlite3_column_int(statement, i);
+            rowid_ = sqlite3_column_int64(statement, i);
             continue;
         }
         if (field < layout_.Count())

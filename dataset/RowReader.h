@@ -41,7 +41,7 @@ public:
     void StoreRow();
 
     TRecord &Record() { return record_; }
-    int32_t Rowid() const { return rowid_; }
+    std::optional<int64_t> Rowid() const { return rowid_; }
     // Back to an empty record (a closed query keeps no row).
     void Clear() { record_.clear(); }
 
@@ -52,7 +52,7 @@ private:
     bool typeLess_ = false;
     int rowidColumn_ = -1;
     TRecord record_; // the row being fetched
-    int32_t rowid_ = -1;
+    std::optional<int64_t> rowid_;
 };
 
 } // namespace torvik::dataset

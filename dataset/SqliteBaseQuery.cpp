@@ -193,9 +193,11 @@ int TSqliteBaseQuery::CachedCount() const
     return cache_ ? cache_->Count() : 0;
 }
 
-const uint8_t *TSqliteBaseQuery::CachedRecord(int index) const
+TRecordView TSqliteBaseQuery::CachedRecord(int index) const
 {
-    return cache_ ? cache_->RowAt(index) : nullptr;
+    if (!cache_)
+        return {};
+    return {cache_->RowAt(index), cache_->SideValuesAt(index)};
 }
 
 int32_t TSqliteBaseQuery::CachedBookmark(int index) const
@@ -208,23 +210,16 @@ int TSqliteBaseQuery::CachedIndexOfBookmark(int32_t id) const
     return cache_ ? cache_->IndexOfBookmark(id) : -1;
 }
 
-int32_t TSqliteBaseQuery::RowidAt(int index) const
+int64_t TSqliteBaseQuery::RowidAt(int index) const
 {
     return cache_ ? cache_->RowidAt(index) : -1;
 }
 
-const uint8_t *TSqliteBaseQuery::BrowseRecord() const
+TRecordView TSqliteBaseQuery::BrowseRecord() const
 {
     if (uniDirectional_)
-        return uniHasRow_ ? uniRow_.data() : nullptr;
+        return uniHasRow_ ? uniRow_.view() : TRecordView();
     return CachedRecord(CurrentIndex);
-}
-
-const TSideValues *TSqliteBaseQuery::BrowseSideValues() const
-{
-    if (uniDirectional_)
-        return uniHasRow_ ? &uniRow_.side() : nullptr;
-    return cache_ ? cache_->SideValuesAt(CurrentIndex) : nullptr;
 }
 
 uint8_t *TSqliteBaseQuery::BlobStoreRecord()
@@ -394,7 +389,7 @@ void TSqliteBaseQuery::DataEventForDetails(TDataEvent event)
     }
 }
 
-void TSqliteBaseQuery::CacheInsertActive(int32_t rowid)
+void TSqliteBaseQuery::CacheInsertActive(int64_t rowid)
 {
     cache_->InsertRow(CurrentIndex, std::move(EditRecord()), rowid);
 }

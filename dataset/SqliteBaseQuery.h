@@ -85,7 +85,7 @@ public:
     void AppendRecord(const std::vector<std::string> &values) override;
 
     // The row id of the cached row at index, -1 outside.
-    int32_t RowidAt(int index) const;
+    int64_t RowidAt(int index) const;
     int CurrentRecordIndex() const { return CurrentIndex; }
 
     std::unique_ptr<TSqliteBlobStream> CreateBlobStream(TField &field, TBlobStreamMode mode);
@@ -102,15 +102,14 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     int CachedCount() const override;
-    const uint8_t *CachedRecord(int index) const override;
+    TRecordView CachedRecord(int index) const override;
     int32_t CachedBookmark(int index) const override;
     int CachedIndexOfBookmark(int32_t id) const override;
     bool InternalPost() override;
     void InternalDelete() override;
     void UnknownBookmark() override;
     void CheckCanModify() override;
-    const uint8_t *BrowseRecord() const override;
-    const TSideValues *BrowseSideValues() const override;
+    TRecordView BrowseRecord() const override;
     void DataEventForDetails(TDataEvent event) override;
 
     // Runs a statement through the connection, its rows (if any) into the cache.
@@ -121,7 +120,7 @@ protected:
     virtual bool StatementHasWhere() const { return false; }
 
     // Cache updates after a statement succeeded.
-    void CacheInsertActive(int32_t rowid);
+    void CacheInsertActive(int64_t rowid);
     void CacheUpdateActive();
     void CacheDeleteCurrent();
     // The detail columns named in MasterFields, each with its master field.

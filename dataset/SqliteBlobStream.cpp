@@ -29,6 +29,10 @@ TSqliteBlobStream::~TSqliteBlobStream()
     assert(blob);
     *blob = std::move(data_);
     TRecordLayout::SetHasValue(record, field_.Slot(), true);
+    // Written into a record being edited, the stream is an assignment: the
+    // post writes this field.
+    if (dataset_.State() == TDataSetState::dsEdit || dataset_.State() == TDataSetState::dsInsert)
+        dataset_.FieldChanged(field_);
 }
 
 size_t TSqliteBlobStream::Read(void *buffer, size_t count)

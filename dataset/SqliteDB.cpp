@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
 
 namespace torvik::dataset {
 
@@ -296,14 +297,13 @@ int TSqliteDB::runStatement(sqlite3_stmt *statement, const std::vector<std::stri
         }
     }
     // Every field of a list reads the same record: its owner's active one.
-    const uint8_t *record = fields && fields->Count() > 0 ? (*fields)[0]->OwnerRecord() : nullptr;
-    const TSideValues *side = record ? (*fields)[0]->OwnerSideValues() : nullptr;
+    const TRecordView record = fields && fields->Count() > 0 ? (*fields)[0]->OwnerRecord() : TRecordView();
     for (size_t k = 0; k < binding.size(); ++k) {
         if (binding[k] < 0)
             continue;
         const TField *field = (*fields)[binding[k]];
         if (record)
-            BindParameter(statement, int(k) + 1, SlotParameterValue(record, side, field->Slot()));
+            BindParameter(statement, int(k) + 1, SlotParameterValue(record, field->Slot()));
         else
             field->BindTo(statement, int(k) + 1);
     }
@@ -317,16 +317,19 @@ int TSqliteDB::runStatement(sqlite3_stmt *statement, const std::vector<std::stri
 int TSqliteDB::ExecSQL(const std::string &sql, const TFields *fields)
 {
     lastSQL_ = sql;
-    return utf8Mode_ ? execText(engineText(sql), fields, nullptr) : execText(sql, fields, nullptr);
+    return execText(utf8Mode_ ? engineText(sql) : sql, fields, nullptr, std::nullopt);
 }
 
-int TSqliteDB::ExecSQLByRowid(const std::string &sql, const std::string &shape, int32_t rowid, const TFields *fields)
+int TSqliteDB::ExecTableStatement(const std::string &sql, const std::string &shape,
+                                  const std::vector<int> &fieldOfParameter, const TFields &fields,
+                                  std::optional<int64_t> rowid)
 {
     lastSQL_ = sql;
-    return utf8Mode_ ? execText(engineText(shape), fields, &rowid) : execText(shape, fields, &rowid);
+    return execText(utf8Mode_ ? engineText(shape) : shape, &fields, &fieldOfParameter, rowid);
 }
 
-int TSqliteDB::execText(const std::string &text, const TFields *fields, const int32_t *rowid)
+int TSqliteDB::execText(const std::string &text, const TFields *fields, const std::vector<int> *fixedBinding,
+                        std::optional<int64_t> rowid)
 {
     if (SkippedBySemicolonRule(text))
         return 0;
@@ -351,13 +354,13 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const in
                 entry = statements_->Add(text, std::move(own));
         }
         sqlite3_stmt *statement = entry ? entry->statement.get() : own.get();
-        const bool reuse = entry && entry->fieldsGeneration != 0 && fields &&
-                           entry->fieldsGeneration == fields->Generation();
+        const bool reuse = fixedBinding || (entry && entry->fieldsGeneration != 0 && fields &&
+                                            entry->fieldsGeneration == fields->Generation());
         std::vector<std::string> ownNames;
         if (!entry)
             ownNames = ParameterNames(statement);
         bool abandoned = false;
-        if (entry) {
+        if (entry && !fixedBinding) {
             // Named parameters are bound again below; only nameless ones must
             // be cleared back to NULL.
             const auto nameless = std::count(entry->parameterNames.begin(), entry->parameterNames.end(), std::string());
@@ -365,10 +368,16 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const in
                 sqlite3_clear_bindings(statement);
         }
         if (rowid)
-            sqlite3_bind_int(statement, sqlite3_bind_parameter_count(statement), *rowid);
+            sqlite3_bind_int64(statement, sqlite3_bind_parameter_count(statement), *rowid);
+        std::vector<int> fixed;
+        if (fixedBinding) {
+            assert(int(fixedBinding->size()) + (rowid ? 1 : 0) == sqlite3_bind_parameter_count(statement));
+            fixed = *fixedBinding;
+        }
         const int stepResult = runStatement(statement, entry ? entry->parameterNames : ownNames, fields,
-                                            entry ? &entry->fieldOfParameter : nullptr, reuse, abandoned);
-        if (entry && !abandoned)
+                                            fixedBinding ? &fixed : entry ? &entry->fieldOfParameter : nullptr,
+                                            reuse, abandoned);
+        if (entry && !abandoned && !fixedBinding)
             entry->fieldsGeneration = fields ? fields->Generation() : 0;
         // The reset names the step's error and readies a kept statement for
         // its next run; an own one goes with its handle.

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,10 +89,12 @@ public:
     // Runs the statement(s) of sql, binding ":name" parameters from fields.
     // Answers the last engine result code (0 on success).
     int ExecSQL(const std::string &sql, const TFields *fields = nullptr);
-    // ExecSQL of a statement that addresses one row by its rowid. `sql` is the
-    // statement as written (quoted in errors); `shape` is the same text with
-    // "?" in place of the quoted row id, compiled once for every row.
-    int ExecSQLByRowid(const std::string &sql, const std::string &shape, int32_t rowid, const TFields *fields);
+    // Runs a statement a table built. `sql` is the statement as written
+    // (quoted in errors); `shape` is the text compiled, once for every row:
+    // its k-th "?" binds field fieldOfParameter[k], and when a rowid is given
+    // its last "?" takes it.
+    int ExecTableStatement(const std::string &sql, const std::string &shape, const std::vector<int> &fieldOfParameter,
+                           const TFields &fields, std::optional<int64_t> rowid);
 
     void StartTransaction(const std::string &kind = {});
     void BeginTransaction();
@@ -120,6 +123,9 @@ public:
     // statement and describe its columns (none under the semicolon rule);
     // step once, reading a row (false at the end); run it and cache all rows.
     TStatementHandle PrepareQuery(const std::string &sql, TRowReader &reader);
+    // Compiles one statement of our own (GBK text, converted in UTF-8 mode),
+    // raising the engine's error with the text.
+    TStatementHandle CompileStatement(const std::string &sql);
     bool FetchRow(sqlite3_stmt *statement, TRowReader &reader);
     void RunQuery(const std::string &sql, TRowReader &reader, const TParams &params);
 
@@ -140,7 +146,8 @@ private:
     // error; none for white space or a comment. `tail` receives the rest of
     // the same text.
     TStatementHandle Prepare(const char *engineText, const char **tail);
-    int execText(const std::string &text, const TFields *fields, const int32_t *rowid);
+    int execText(const std::string &text, const TFields *fields, const std::vector<int> *fixedBinding,
+                 std::optional<int64_t> rowid);
     int runStatement(sqlite3_stmt *statement, const std::vector<std::string> &parameterNames,
                      const TFields *fields, std::vector<int> *fieldOfParameter, bool resolved, bool &abandoned);
 

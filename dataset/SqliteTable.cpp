@@ -1,12 +1,16 @@
 #include "dataset/SqliteTable.h"
 
 #include "dataset/AsciiText.h"
+#include "dataset/ColumnDefaults.h"
 #include "dataset/DataSource.h"
 #include "dataset/Errors.h"
+#include "dataset/RecordValues.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/Transaction.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace torvik::dataset {
 
@@ -38,7 +42,8 @@ void TSqliteTable::InternalOpen()
 {
     if (tableName_.empty())
         throw ESqliteError("no table specified");
-    sqlLines_ = {"select *, rowid as rowid from " + tableName_};
+    defaults_.reset();
+    sqlLines_ = {"select *, rowid as rowid from " + quotedSqlName(tableName_)};
     if (Filtered() && !Filter().empty())
         sqlLines_.push_back(" where " + Filter());
     if (MaxResults() == 0 && StartResult() != 0)
@@ -77,11 +82,48 @@ void TSqliteTable::InternalDelete()
     inAutoCommit(TransactionType(), false, [&] {
         lastTableSQL_.clear();
         currentRowid_ = RowidAt(CurrentRecordIndex());
-        sqlLines_ = {"delete from " + tableName_ + " where rowid=" + quotedSqlLiteral(std::to_string(currentRowid_))};
+        sqlLines_ = {"delete from " + quotedSqlName(tableName_) + " where rowid=" +
+                     quotedSqlLiteral(std::to_string(currentRowid_))};
         lastTableSQL_ = joinLines(sqlLines_);
         RunQuery(lastTableSQL_);
     });
     CacheDeleteCurrent();
+}
+
+const std::vector<TColumnDefault> &TSqliteTable::columnDefaults()
+{
+    if (!defaults_) {
+        // The defaults by field, read once per open.
+        std::vector<TColumnDefault> byField(static_cast<size_t>(FieldCount()));
+        TSqliteDB *db = Connection();
+        if (db && db->Connected()) {
+            for (const TNamedDefault &d : ReadColumnDefaults(*db, tableName_)) {
+                if (const TField *f = FindField(d.column))
+                    byField[size_t(f->Index())] = d.value;
+            }
+        }
+        defaults_ = std::move(byField);
+    }
+    return *defaults_;
+}
+
+void TSqliteTable::FillNewRecord(TRecord &record)
+{
+    const std::vector<TColumnDefault> &defaults = columnDefaults();
+    defaultShown_.assign(defaults.size(), false);
+    const bool utf8 = Utf8Mode();
+    for (size_t i = 0; i < defaults.size(); ++i) {
+        if (defaults[i].kind != TColumnDefault::Kind::Literal)
+            continue;
+        const TField *field = Fields()[int(i)];
+        try {
+            AssignSlotText(record, field->Slot(), defaults[i].text, utf8, field->DisplayName());
+            defaultShown_[i] = true;
+        } catch (const EDatabaseError &) {
+            // The field's type cannot show this default (1.5 in an integer
+            // column); the engine stores it, and the posted row is read back.
+        }
+    }
 }
 
 bool TSqliteTable::InternalPost()
@@ -97,17 +139,20 @@ bool TSqliteTable::InternalPost()
     if (!db || !db->Connected())
         return false;
     const bool update = State() == TDataSetState::dsEdit && RecordCount() > 0;
+    bool readBack = false;
     inAutoCommit(std::string(), true, [&] {
         if (update)
             postUpdate();
         else
-            postInsert();
+            readBack = postInsert();
     });
     // The cache changes only once the database has.
     if (update) {
         CacheUpdateActive();
     } else {
-        const int32_t rowid = int32_t(sqlite3_last_insert_rowid(db->Handle()));
+        const int64_t rowid = sqlite3_last_insert_rowid(db->Handle());
+        if (readBack)
+            readRowBack(rowid);
         if (RecordCount() == 0)
             CurrentIndex += 1;
         if (CurrentIndex < 0)
@@ -117,83 +162,116 @@ bool TSqliteTable::InternalPost()
     return true;
 }
 
+// The fields a post writes: those assigned since the edit or insert began.
+std::vector<int> TSqliteTable::assignedFields() const
+{
+    std::vector<int> fields;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (FieldAssigned(i))
+            fields.push_back(i);
+    }
+    return fields;
+}
+
 void TSqliteTable::postUpdate()
 {
     currentRowid_ = RowidAt(CurrentRecordIndex());
-    const std::string head = "update " + tableName_ + " set ";
-    if (updateFieldsGeneration_ != Fields().Generation() || updateShape_.compare(0, head.size(), head) != 0) {
-        std::string assignments;
-        for (int i = 0; i < FieldCount(); ++i) {
+    const std::vector<int> assigned = assignedFields();
+    // Only what the user changed is written: a field nobody touched keeps
+    // what the file holds, also when another program wrote it since.
+    if (assigned.empty())
+        return;
+    if (update_.fields != assigned || update_.generation != Fields().Generation() || update_.table != tableName_) {
+        const std::string head = "update " + quotedSqlName(tableName_) + " set ";
+        std::string shown;
+        std::string compiled;
+        for (int i : assigned) {
             const std::string &name = Fields()[i]->FieldName();
-            assignments += name + "=:" + name + ",";
+            shown += quotedSqlName(name) + "=:" + name + ",";
+            compiled += quotedSqlName(name) + "=?,";
         }
-        if (!assignments.empty())
-            assignments.back() = ' ';
-        updateAssignments_ = assignments;
-        // Every row's UPDATE has this shape: compiled once, the row id bound.
-        updateShape_ = joinLines({head, updateAssignments_, " where rowid=?"});
-        updateFieldsGeneration_ = Fields().Generation();
+        shown.back() = ' ';
+        compiled.pop_back();
+        update_ = {assigned, Fields().Generation(), tableName_, head + "\r\n" + shown + "\r\n",
+                   head + compiled + " where rowid=?", assigned};
     }
-    lastTableSQL_.clear();
-    lastTableSQL_.reserve(updateShape_.size() + 16);
-    lastTableSQL_.append(head).append("\r\n").append(updateAssignments_).append("\r\n");
-    lastTableSQL_.append(" where rowid=").append(quotedSqlLiteral(std::to_string(currentRowid_))).append("\r\n");
-    Connection()->ExecSQLByRowid(lastTableSQL_, updateShape_, currentRowid_, &Fields());
+    lastTableSQL_ = update_.shown + " where rowid=" + quotedSqlLiteral(std::to_string(currentRowid_)) + "\r\n";
+    Connection()->ExecTableStatement(lastTableSQL_, update_.compiled, update_.binding, Fields(), currentRowid_);
 }
 
-std::string TSqliteTable::insertText() const
+bool TSqliteTable::postInsert()
 {
-    std::string names;
-    for (int i = 0; i < FieldCount(); ++i)
-        names += Fields()[i]->FieldName() + ",";
-    if (!names.empty())
-        names.back() = ')';
-    std::string values;
-    int first = 0;
-    if (primaryAutoInc_ && fieldDefs_.Count() > 0 && fieldDefs_[0].DataType == ftInteger) {
-        values += "null,";
-        first = 1;
-    }
+    std::vector<int> named;
+    const bool autoIncFirst = primaryAutoInc_ && fieldDefs_.Count() > 0 && fieldDefs_[0].DataType == ftInteger;
     const auto pairs = MasterSource() ? MasterPairs() : std::vector<std::pair<std::string, std::string>>();
     TDataSet *master = MasterDataSet();
-    for (int i = first; i < FieldCount(); ++i) {
-        const std::string &name = Fields()[i]->FieldName();
-        const std::string *masterField = nullptr;
+    auto masterFieldOf = [&](const std::string &name) -> const std::string * {
         for (const auto &[detail, masterName] : pairs) {
-            if (equalsIgnoringCase(detail, name)) {
-                masterField = &masterName;
-                break;
-            }
+            if (equalsIgnoringCase(detail, name))
+                return &masterName;
         }
-        if (masterField && master)
-            values += quotedSqlLiteral(master->FieldByName(*masterField)->AsString()) + ",";
-        else
-            values += ":" + name + ",";
+        return nullptr;
+    };
+    // The INSERT names the fields the user gave a value, a detail's link
+    // columns and an engine-assigned key; every other column takes its
+    // default, as the engine gives it.
+    std::string names, shownValues, compiledValues;
+    std::vector<int> binding;
+    bool readBack = false;
+    const std::vector<TColumnDefault> &defaults = columnDefaults();
+    for (int i = 0; i < FieldCount(); ++i) {
+        const std::string &name = Fields()[i]->FieldName();
+        const std::string *masterField = master ? masterFieldOf(name) : nullptr;
+        std::string value;
+        if (i == 0 && autoIncFirst) {
+            value = "null";
+        } else if (masterField) {
+            value = quotedSqlLiteral(master->FieldByName(*masterField)->AsString());
+        } else if (FieldAssigned(i)) {
+            shownValues += ":" + name + ",";
+            compiledValues += "?,";
+            binding.push_back(i);
+            names += quotedSqlName(name) + ",";
+            continue;
+        } else {
+            const bool hasDefault = size_t(i) < defaults.size() && defaults[size_t(i)].kind != TColumnDefault::Kind::None;
+            if (hasDefault && !(size_t(i) < defaultShown_.size() && defaultShown_[size_t(i)]))
+                readBack = true;
+            continue;
+        }
+        names += quotedSqlName(name) + ",";
+        shownValues += value + ",";
+        compiledValues += value + ",";
     }
-    if (!values.empty())
-        values.back() = ')';
-    return "insert into " + tableName_ + " (" + names + " values (" + values;
+    const std::string head = "insert into " + quotedSqlName(tableName_);
+    if (names.empty()) {
+        lastTableSQL_ = head + " default values";
+        Connection()->ExecTableStatement(lastTableSQL_, lastTableSQL_, {}, Fields(), std::nullopt);
+    } else {
+        names.back() = ')';
+        shownValues.back() = ')';
+        compiledValues.back() = ')';
+        lastTableSQL_ = head + " (" + names + " values (" + shownValues;
+        Connection()->ExecTableStatement(lastTableSQL_, head + " (" + names + " values (" + compiledValues, binding,
+                                         Fields(), std::nullopt);
+    }
+    if (autoIncFirst && FieldCount() > 0)
+        Fields()[0]->setAsInteger(sqlite3_last_insert_rowid(Connection()->Handle()));
+    return readBack;
 }
 
-void TSqliteTable::postInsert()
+void TSqliteTable::readRowBack(int64_t rowid)
 {
-    // A detail's INSERT carries its master's values; any other is the same
-    // text for every row, built once per set of fields.
-    if (MasterSource()) {
-        lastTableSQL_ = insertText();
-    } else {
-        const std::string head = "insert into " + tableName_ + " (";
-        if (insertFieldsGeneration_ != Fields().Generation() || insertAutoInc_ != primaryAutoInc_ ||
-            insertText_.compare(0, head.size(), head) != 0) {
-            insertText_ = insertText();
-            insertFieldsGeneration_ = Fields().Generation();
-            insertAutoInc_ = primaryAutoInc_;
-        }
-        lastTableSQL_ = insertText_;
-    }
-    Connection()->ExecSQL(lastTableSQL_, &Fields());
-    if (primaryAutoInc_ && FieldCount() > 0)
-        Fields()[0]->setAsInteger(int32_t(sqlite3_last_insert_rowid(Connection()->Handle())));
+    const TStatementHandle statement =
+        Connection()->CompileStatement("select * from " + quotedSqlName(tableName_) + " where rowid=?");
+    sqlite3_bind_int64(statement.get(), 1, rowid);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        return; // a trigger took the row away: the cache keeps what was posted
+    TRecord fresh(Layout());
+    const int columns = std::min(sqlite3_column_count(statement.get()), Layout().Count());
+    for (int i = 0; i < columns; ++i)
+        StoreColumn(statement.get(), i, Layout().slot(i), fresh);
+    EditRecord() = std::move(fresh);
 }
 
 } // namespace torvik::dataset

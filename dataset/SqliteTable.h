@@ -2,11 +2,14 @@
 
 // TSqliteTable: the dataset over one table. It reads
 // "select *, rowid as rowid from <table>" (with the filter), and turns each
-// posted record into one UPDATE or INSERT and each deleted record into one
-// DELETE, addressing rows by rowid and binding every value as a parameter.
+// posted record into one UPDATE or INSERT of the fields assigned since the
+// edit began and each deleted record into one DELETE, addressing rows by
+// rowid and binding every value as a parameter.
 
+#include "dataset/ColumnDefaults.h"
 #include "dataset/SqliteBaseQuery.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,19 +30,24 @@ public:
 
     // The text of the last statement built (SELECT, UPDATE, INSERT or DELETE).
     const std::string &LastTableSQL() const { return lastTableSQL_; }
-    int32_t CurrentRowid() const { return currentRowid_; }
+    int64_t CurrentRowid() const { return currentRowid_; }
 
 protected:
     void InternalOpen() override;
     bool InternalPost() override;
     void InternalDelete() override;
+    void FillNewRecord(TRecord &record) override;
     std::string OrderByClause() const override { return orderBy_; }
     bool StatementHasWhere() const override { return Filtered() && !Filter().empty(); }
 
 private:
     void postUpdate();
-    void postInsert();
-    std::string insertText() const;
+    // Answers whether the engine gave a column a value the new record does
+    // not show (an expression default), so the row must be read back.
+    bool postInsert();
+    void readRowBack(int64_t rowid);
+    std::vector<int> assignedFields() const;
+    const std::vector<TColumnDefault> &columnDefaults();
     // Runs fn in the AutoCommit transaction: committed after it, rolled back
     // when it or the commit fails.
     template <typename Fn>
@@ -50,16 +58,21 @@ private:
     std::string orderBy_;
     bool primaryAutoInc_ = false;
     std::vector<std::string> sqlLines_;
-    // The UPDATE's assignment line and compiled shape, for the fields they were built from.
-    uint64_t updateFieldsGeneration_ = 0;
-    std::string updateAssignments_;
-    std::string updateShape_;
-    // The INSERT of a table without a master has the same text for every row.
-    uint64_t insertFieldsGeneration_ = 0;
-    bool insertAutoInc_ = false;
-    std::string insertText_;
+    // An UPDATE's texts for one set of assigned fields: bulk edits of one
+    // column post the same statement row after row.
+    struct UpdateShape {
+        std::vector<int> fields;
+        uint64_t generation = 0;
+        std::string table;
+        std::string shown;    // up to the where line, parameters by name
+        std::string compiled; // parameters as "?", the rowid last
+        std::vector<int> binding;
+    };
+    UpdateShape update_;
+    std::optional<std::vector<TColumnDefault>> defaults_; // by field, read once per open
+    std::vector<bool> defaultShown_;                      // of the record being inserted
     std::string lastTableSQL_;
-    int32_t currentRowid_ = -1;
+    int64_t currentRowid_ = -1;
 };
 
 } // namespace torvik::dataset

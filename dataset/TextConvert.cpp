@@ -6,9 +6,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
-#include <cassert>
 
 namespace torvik::dataset {
 
@@ -68,8 +68,13 @@ QString dateFormat()
 
 } // namespace
 
-bool tryTextToInt(std::string_view text, int32_t &value)
+namespace {
+
+// Sign, "$" or "0x" hexadecimal, decimal digits; hexadecimal covers the whole
+// bit pattern of `bits` bits, as the platform's reader does.
+bool parseInteger(std::string_view text, int bits, int64_t &value)
 {
+    assert(bits == 32 || bits == 64);
     std::string_view s = trimLeft(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
@@ -91,17 +96,38 @@ bool tryTextToInt(std::string_view text, int32_t &value)
     if (ec != std::errc() || end != s.data() + s.size())
         return false;
     if (base == 16) {
-        // Hexadecimal covers the whole 32-bit pattern, as the platform's reader does.
-        if (magnitude > 0xFFFFFFFFull)
-            return false;
-        const int32_t bits = int32_t(uint32_t(magnitude));
-        value = negative ? int32_t(0u - uint32_t(bits)) : bits;
+        if (bits == 32) {
+            if (magnitude > 0xFFFFFFFFull)
+                return false;
+            const int32_t pattern = int32_t(uint32_t(magnitude));
+            value = negative ? int32_t(0u - uint32_t(pattern)) : pattern;
+        } else {
+            const int64_t pattern = int64_t(magnitude);
+            value = negative ? int64_t(0ull - uint64_t(pattern)) : pattern;
+        }
         return true;
     }
-    if (negative ? magnitude > 2147483648ull : magnitude > 2147483647ull)
+    const uint64_t limit = bits == 32 ? 2147483647ull : 9223372036854775807ull;
+    if (negative ? magnitude > limit + 1 : magnitude > limit)
         return false;
-    value = negative ? int32_t(-int64_t(magnitude)) : int32_t(magnitude);
+    value = negative ? int64_t(0ull - magnitude) : int64_t(magnitude);
     return true;
+}
+
+} // namespace
+
+bool tryTextToInt(std::string_view text, int32_t &value)
+{
+    int64_t wide = 0;
+    if (!parseInteger(text, 32, wide))
+        return false;
+    value = int32_t(wide);
+    return true;
+}
+
+bool tryTextToInt64(std::string_view text, int64_t &value)
+{
+    return parseInteger(text, 64, value);
 }
 
 bool tryTextToFloat(std::string_view text, double &value)

@@ -14,6 +14,8 @@ namespace torvik::dataset {
 // The whole text as a 32-bit integer; false for anything else (also "1.5",
 // the empty text and values outside the range).
 bool tryTextToInt(std::string_view text, int32_t &value);
+// The same for the engine's 64-bit integers.
+bool tryTextToInt64(std::string_view text, int64_t &value);
 
 // A decimal number with "." and an optional exponent; surrounding blanks are
 // allowed. The process locale plays no part.

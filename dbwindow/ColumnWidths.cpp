@@ -25,7 +25,7 @@ int valueCharacters(const TDataSet &dataSet, const TField &field)
     int64_t highest = 0;
     const int rows = dataSet.ViewRowCount();
     for (int row = 0; row < rows; ++row) {
-        const uint8_t *record = dataSet.ViewRecord(row);
+        const TRecordView record = dataSet.ViewRecord(row);
         if (!record)
             continue;
         try {

@@ -76,7 +76,7 @@ TEST_F(ExecSql, BindsEveryFieldTypeByItsType)
     EXPECT_EQ(row[8], std::string("blob:\x00\x01\x02", 8));
 }
 
-TEST_F(ExecSql, NullsBindAsNullEmptyTextsAsNullAndNullBlobsAsEmptyBlobs)
+TEST_F(ExecSql, NullsBindAsNullEmptyTextsAsNullAndNullBlobsAsNull)
 {
     db.ExecSQL("create table t (i, f, s, b, d, m, extra)");
     TStandaloneRecord r(everyType());
@@ -90,7 +90,7 @@ TEST_F(ExecSql, NullsBindAsNullEmptyTextsAsNullAndNullBlobsAsEmptyBlobs)
     EXPECT_EQ(row[2], "null:NULL");
     EXPECT_EQ(row[3], "null:NULL");
     EXPECT_EQ(row[4], "null:NULL");
-    EXPECT_EQ(row[5], "blob:");
+    EXPECT_EQ(row[5], "null:NULL") << "a NULL blob stays NULL";
     EXPECT_EQ(row[6], "null:NULL") << "a nameless parameter stays unbound";
 }
 

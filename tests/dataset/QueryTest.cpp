@@ -298,7 +298,7 @@ protected:
     void InternalOpen() override {}
     void InternalClose() override {}
     int CachedCount() const override { return 0; }
-    const uint8_t *CachedRecord(int) const override { return nullptr; }
+    TRecordView CachedRecord(int) const override { return {}; }
     int32_t CachedBookmark(int) const override { return -1; }
     int CachedIndexOfBookmark(int32_t) const override { return -1; }
     bool InternalPost() override { return false; }

@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <limits>
+#include <optional>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -48,25 +51,44 @@ private:
 
 } // namespace
 
-TEST(ColumnIntoSlot, TextIsCutToTheDeclaredSize)
+TEST(ColumnIntoSlot, TextLongerThanItsDeclaredSizeIsShownWhole)
 {
     Fetched f(ftString, 14, "'12345678901234567890'");
-    EXPECT_EQ(f.field().AsString(), "12345678901234");
+    EXPECT_EQ(f.field().AsString(), "12345678901234567890");
     Fetched gbk(ftString, 14, "cast(x'CDC0C1FA' as text)");
     EXPECT_EQ(gbk.field().AsString(), "\xCD\xC0\xC1\xFA");
 }
 
-TEST(ColumnIntoSlot, IntegersReadTheWholeTextOrZero)
+// An integer column shows what the file holds, whatever its storage class:
+// a number past 32 bits, a real, a text.
+TEST(ColumnIntoSlot, IntegersShowWhatTheFileHolds)
 {
-    const std::pair<const char *, int32_t> cases[] = {
-        {"42", 42},        {"-7", -7},      {"3.7", 0},      {"'abc'", 0},       {"''", 0},
-        {"' 12'", 12},     {"'$1F'", 31},   {"'0x10'", 16},  {"'12 '", 0},       {"5000000000", 0},
-        {"'+5'", 5},       {"2147483647", 2147483647},
+    const struct {
+        const char *sql;
+        const char *shown;
+        std::optional<int64_t> integer; // none: AsInteger refuses
+    } cases[] = {
+        {"42", "42", 42},
+        {"-7", "-7", -7},
+        {"2147483647", "2147483647", 2147483647},
+        {"5000000000", "5000000000", 5000000000},
+        {"-9223372036854775808", "-9223372036854775808", std::numeric_limits<int64_t>::min()},
+        {"3.7", "3.7", std::nullopt},
+        {"0.1", "0.1", std::nullopt},
+        {"'abc'", "abc", std::nullopt},
+        {"''", "", std::nullopt},
+        {"' 12'", " 12", 12},
+        {"'$1F'", "$1F", 31},
+        {"x'0102'", "\x01\x02", std::nullopt},
     };
-    for (const auto &[sql, value] : cases) {
-        Fetched f(ftInteger, 0, sql);
-        EXPECT_EQ(f.field().AsInteger(), value) << sql;
-        EXPECT_FALSE(f.field().IsNull()) << sql;
+    for (const auto &c : cases) {
+        Fetched f(ftInteger, 0, c.sql);
+        EXPECT_EQ(f.field().AsString(), c.shown) << c.sql;
+        EXPECT_FALSE(f.field().IsNull()) << c.sql;
+        if (c.integer)
+            EXPECT_EQ(f.field().AsInteger(), *c.integer) << c.sql;
+        else
+            EXPECT_THROW(f.field().AsInteger(), EConvertError) << c.sql;
     }
 }
 
@@ -82,16 +104,25 @@ TEST(ColumnIntoSlot, NullReadsAsNullThoughTheSlotHoldsTheEmptyValue)
 
 TEST(ColumnIntoSlot, RealsAndBooleans)
 {
-    EXPECT_DOUBLE_EQ(Fetched(ftFloat, 0, "'1.5e3'").field().AsFloat(), 1500.0);
-    EXPECT_DOUBLE_EQ(Fetched(ftFloat, 0, "'x'").field().AsFloat(), 0.0);
+    // A text in a real or Boolean column is shown as stored and read
+    // through its text.
+    Fetched realText(ftFloat, 0, "'1.5e3'");
+    EXPECT_EQ(realText.field().AsString(), "1.5e3");
+    EXPECT_DOUBLE_EQ(realText.field().AsFloat(), 1500.0);
+    EXPECT_EQ(Fetched(ftFloat, 0, "'x'").field().AsString(), "x");
+    EXPECT_THROW(Fetched(ftFloat, 0, "'x'").field().AsFloat(), EConvertError);
     EXPECT_DOUBLE_EQ(Fetched(ftFloat, 0, "0.1").field().AsFloat(), 0.1);
-    EXPECT_EQ(Fetched(ftBoolean, 0, "'true'").field().AsString(), "True");
-    EXPECT_EQ(Fetched(ftBoolean, 0, "'FALSE'").field().AsString(), "False");
-    EXPECT_EQ(Fetched(ftBoolean, 0, "2").field().AsString(), "True");
-    EXPECT_EQ(Fetched(ftBoolean, 0, "0").field().AsString(), "False");
-    EXPECT_EQ(Fetched(ftBoolean, 0, "''").field().AsString(), "False");
-    EXPECT_EQ(thrownMessage<EConvertError>([&] { Fetched(ftBoolean, 0, "'yes'"); }),
-              "'yes' is not a valid boolean value");
+    EXPECT_EQ(Fetched(ftFloat, 0, "9007199254740993").field().AsString(), "9007199254740993");
+    EXPECT_EQ(Fetched(ftBoolean, 0, "'True'").field().AsString(), "True");
+    EXPECT_EQ(Fetched(ftBoolean, 0, "'False'").field().AsString(), "False");
+    EXPECT_EQ(Fetched(ftBoolean, 0, "'true'").field().AsString(), "true");
+    EXPECT_TRUE(Fetched(ftBoolean, 0, "'true'").field().AsBoolean());
+    EXPECT_EQ(Fetched(ftBoolean, 0, "2").field().AsString(), "2");
+    EXPECT_TRUE(Fetched(ftBoolean, 0, "2").field().AsBoolean());
+    EXPECT_FALSE(Fetched(ftBoolean, 0, "0").field().AsBoolean());
+    Fetched yes(ftBoolean, 0, "'yes'");
+    EXPECT_EQ(yes.field().AsString(), "yes");
+    EXPECT_EQ(thrownMessage<EConvertError>([&] { yes.field().AsBoolean(); }), "'yes' is not a valid boolean value");
 }
 
 TEST(ColumnIntoSlot, DayCountsBecomeDatesAndTimes)
@@ -105,7 +136,8 @@ TEST(ColumnIntoSlot, DayCountsBecomeDatesAndTimes)
     EXPECT_DOUBLE_EQ(Fetched(ftDate, 0, "41592.75").field().AsDateTime(), 41592.0);
     EXPECT_DOUBLE_EQ(Fetched(ftTime, 0, "41592.75").field().AsDateTime(), 0.75);
     EXPECT_DOUBLE_EQ(Fetched(ftTimeStamp, 0, "41592.5").field().AsDateTime(), 41592.5);
-    EXPECT_DOUBLE_EQ(Fetched(ftDateTime, 0, "'garbage'").field().AsDateTime(), 0.0);
+    EXPECT_EQ(Fetched(ftDateTime, 0, "'garbage'").field().AsString(), "garbage");
+    EXPECT_THROW(Fetched(ftDateTime, 0, "'garbage'").field().AsDateTime(), EConvertError);
 }
 
 TEST(ColumnIntoSlot, BlobsAndWideTexts)
@@ -142,7 +174,8 @@ TEST(TextAssignedToField, ParsesOrRaisesWithTheFieldsDisplayName)
         {ftBoolean, "t", "True", nullptr},
         {ftBoolean, "FA", "False", nullptr},
         {ftBoolean, "yes", nullptr, "'yes' is not a valid boolean value for field 'Title'"},
-        {ftString, "abcdefgh", "abcde", nullptr},
+        {ftString, "abcdefgh", "abcdefgh", nullptr}, // what is assigned is stored whole
+        {ftInteger, "5000000000", "5000000000", nullptr},
     };
     for (const AssignCase &c : cases) {
         TFieldDefs defs;
@@ -201,10 +234,10 @@ TEST(NewRecord, FieldsStartNullWithEmptyValuesAndDatesNow)
 TEST(RecordLayout, UnsupportedTypeIsRefusedWithTheFieldName)
 {
     TFieldDefs defs;
-    defs.Add({"Big", ftLargeint, 0, 0});
+    defs.Add({"Raw", ftBytes, 0, 0});
     TRecordLayout layout;
     EXPECT_EQ(thrownMessage<ESqliteError>([&] { layout.Build(defs); }),
-              "Fieldtype of Field \"Big\" not supported!");
+              "Fieldtype of Field \"Raw\" not supported!");
 }
 
 TEST(RecordLayout, SlotsArePackedAfterTheHasValueBits)

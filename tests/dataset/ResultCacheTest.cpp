@@ -17,8 +17,8 @@ TEST(ResultCache, IdsKeepIncreasingAndStayWithTheirRows)
 {
     TFResult cache(8, nullptr);
     for (uint8_t i = 0; i < 4; ++i)
-        cache.AddRow(recordWith(i, 8), -1);
-    EXPECT_EQ(cache.RowidAt(2), 2) << "a negative rowid stores the row's position";
+        cache.AddRow(recordWith(i, 8), std::nullopt);
+    EXPECT_EQ(cache.RowidAt(2), 2) << "a row without a rowid stores its position";
     EXPECT_EQ(cache.BookmarkAt(3), 3);
     cache.InsertRow(1, recordWith(9, 8), 77);
     EXPECT_EQ(cache.BookmarkAt(1), 4);
@@ -39,6 +39,11 @@ TEST(ResultCache, IdsKeepIncreasingAndStayWithTheirRows)
     EXPECT_EQ(cache.RowidAt(9), -1);
     cache.InsertRow(99, recordWith(6, 8), 600);
     EXPECT_EQ(cache.RowidAt(5), 600) << "past the end appends";
+    // Rowids are the engine's 64-bit ones, negative ones included.
+    cache.AddRow(recordWith(7, 8), int64_t(1) << 32 | 5);
+    cache.AddRow(recordWith(8, 8), -3);
+    EXPECT_EQ(cache.RowidAt(6), (int64_t(1) << 32) + 5);
+    EXPECT_EQ(cache.RowidAt(7), -3);
 }
 
 TEST(ResultCache, ManyRowsSpanBlocksAndKeepTheirBytes)
@@ -68,7 +73,7 @@ TEST(ResultCache, FreesEveryBlobStreamOfEveryRowOnce)
             TRecord record(layout);
             record.AddSideValue(layout.slot(0), "x");
             record.AddSideValue(layout.slot(1), "y");
-            cache.AddRow(std::move(record), -1);
+            cache.AddRow(std::move(record), std::nullopt);
         }
         cache.DeleteRow(1);
         TRecord replacement = cache.CopyOfRow(0);

@@ -3,6 +3,8 @@
 #include "dataset/SqliteTable.h"
 #include "tests/support/TestSupport.h"
 
+#include <QByteArray>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -25,22 +27,23 @@ protected:
 
 } // namespace
 
-TEST_F(Table, UpdateWritesEveryFieldByRowidInTheExactText)
+TEST_F(Table, UpdateWritesTheAssignedFieldsByRowidInTheExactText)
 {
     std::string rows = "create table StdItems (Idx INTEGER, Name CHAR(14), Stdmode INTEGER);";
     for (int i = 1; i <= 17; ++i)
         rows += "insert into StdItems values (" + std::to_string(i) + ", 'n" + std::to_string(i) + "', 5);";
     openOn(rows, "StdItems");
     table.Last();
-    // Behind the dataset's back: the post must write the cached Stdmode again.
+    // Another program writes the row after it was read: its value stays, as
+    // the user did not change that field.
     execRaw(path, "update StdItems set Stdmode=99 where rowid=17");
     table.Edit();
     table.FieldByName("Name")->setAsString("changed");
     table.Post();
     EXPECT_EQ(table.LastTableSQL(),
-              "update StdItems set \r\nIdx=:Idx,Name=:Name,Stdmode=:Stdmode \r\n where rowid='17'\r\n");
+              "update StdItems set \r\nName=:Name \r\n where rowid='17'\r\n");
     EXPECT_EQ(queryRaw(path, "select Idx, Name, Stdmode from StdItems where rowid=17"),
-              (std::vector<std::vector<std::string>>{{"17", "changed", "5"}}));
+              (std::vector<std::vector<std::string>>{{"17", "changed", "99"}}));
     EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(table.FieldByName("Name")->AsString(), "changed");
 }
@@ -56,14 +59,14 @@ TEST_F(Table, NullFieldsAreWrittenAsNull)
               (std::vector<std::vector<std::string>>{{"integer", "null", "null"}}));
 }
 
-TEST_F(Table, InsertTextBindsEveryValue)
+TEST_F(Table, InsertNamesTheAssignedFields)
 {
     openOn("create table TaoistPet (Name Char(20), Level INTEGER, HP INTEGER);", "TaoistPet");
     table.Append();
     table.FieldByName("Name")->setAsString("\xB9\xB7"); // GBK
     table.FieldByName("HP")->setAsInteger(300);
     table.Post();
-    EXPECT_EQ(table.LastTableSQL(), "insert into TaoistPet (Name,Level,HP) values (:Name,:Level,:HP)");
+    EXPECT_EQ(table.LastTableSQL(), "insert into TaoistPet (Name,HP) values (:Name,:HP)");
     EXPECT_EQ(queryRaw(path, "select Name, Level, HP from TaoistPet", true),
               (std::vector<std::vector<std::string>>{{"text:\xB9\xB7", "null:NULL", "integer:300"}}));
 }
@@ -76,7 +79,7 @@ TEST_F(Table, PrimaryAutoIncLetsTheEngineAssignTheKey)
     table.FieldByName("Idx")->setAsInteger(5); // ignored: the engine assigns
     table.FieldByName("HP")->setAsInteger(7);
     table.Post();
-    EXPECT_EQ(table.LastTableSQL(), "insert into T (Idx,HP,MP) values (null,:HP,:MP)");
+    EXPECT_EQ(table.LastTableSQL(), "insert into T (Idx,HP) values (null,:HP)");
     EXPECT_EQ(table.FieldByName("Idx")->AsInteger(), 42);
     EXPECT_EQ(table.RowidAt(1), 42);
     EXPECT_EQ(queryValue(path, "select HP from T where Idx=42"), "7");
@@ -236,7 +239,7 @@ TEST_F(Table, DisconnectedPostAndDeleteChangeNothing)
     EXPECT_EQ(queryValue(path, "select a from T"), "1");
 }
 
-TEST_F(Table, GameItemsOpenWithEveryColumnAndTheLongNameCut)
+TEST_F(Table, GameItemsOpenWithEveryColumnAndTheLongNameWhole)
 {
     db.setDatabase(dir.copyFixture("game-plain.db"));
     table.setTableName("StdItems");
@@ -249,10 +252,9 @@ TEST_F(Table, GameItemsOpenWithEveryColumnAndTheLongNameCut)
     bool sawLong = false;
     for (table.First(); !table.Eof(); table.Next()) {
         EXPECT_TRUE(table.FieldByName("Jin")->IsNull());
-        EXPECT_LE(table.FieldByName("Name")->AsString().size(), 14u);
-        sawLong = sawLong || table.FieldByName("Name")->AsString().size() == 14;
+        sawLong = sawLong || table.FieldByName("Name")->AsString().size() == 18;
     }
-    EXPECT_TRUE(sawLong);
+    EXPECT_TRUE(sawLong) << "the 18-byte name of a CHAR(14) column is shown whole";
     EXPECT_TRUE(table.Locate("Name", {"sword"}, 0));
     const int lower = table.RecNo();
     EXPECT_TRUE(table.Locate("Name", {"Sword"}, 0));
@@ -313,7 +315,8 @@ TEST_F(Table, PostingOneFieldLeavesALongNameAsTheFileHeldIt)
     const std::string asStored = queryValue(path, itemName);
     ASSERT_EQ(asStored.size(), 36u) << "the fixture's 18-byte name in a CHAR(14) column";
     ASSERT_TRUE(table.Locate("Idx", {"23"}, 0));
-    EXPECT_EQ(table.FieldByName("Name")->AsString().size(), 14u) << "it shows at its declared size";
+    EXPECT_EQ(table.FieldByName("Name")->AsString(), QByteArray::fromHex(QByteArray::fromStdString(asStored)).toStdString())
+        << "it shows whole";
     for (int price : {1234, 99}) { // the second post edits the row the first one cached
         table.Edit();
         table.FieldByName("Price")->setAsInteger(price);
@@ -322,17 +325,15 @@ TEST_F(Table, PostingOneFieldLeavesALongNameAsTheFileHeldIt)
         EXPECT_EQ(queryValue(path, "select Price from StdItems where Idx=23"), std::to_string(price));
     }
 
-    // A text assigned to the field is cut to its size, on a whole character.
+    // A text assigned to the field is stored whole: the declared size is the
+    // old format's display hint, and the grid is where typing stops at it.
     const std::string tenCharacters = "\xB3\xAC\xB3\xA4\xC3\xFB\xD7\xD6\xB5\xC4\xC9\xF1\xC3\xD8\xB1\xA6\xCE\xEF\xCD\xC0";
-    const std::pair<std::string, std::string> typed[] = {
-        {tenCharacters, tenCharacters.substr(0, 14)},
-        {"1" + tenCharacters, "1" + tenCharacters.substr(0, 12)}, // the 14th byte would begin a character
-    };
-    for (const auto &[text, stored] : typed) {
+    for (const std::string &text : {tenCharacters, "1" + tenCharacters, std::string("short")}) {
         table.Edit();
         table.FieldByName("Name")->setAsString(text);
         table.Post();
-        EXPECT_EQ(queryValue(path, "select Name from StdItems where Idx=23"), stored);
-        EXPECT_EQ(table.FieldByName("Name")->AsString(), stored);
+        EXPECT_EQ(queryRaw(path, "select Name from StdItems where Idx=23", true),
+                  (std::vector<std::vector<std::string>>{{"text:" + text}}));
+        EXPECT_EQ(table.FieldByName("Name")->AsString(), text);
     }
 }

@@ -244,7 +244,7 @@ TEST_F(ExchangeDialogs, XmlAndHtmlExportsAreRealDocuments)
     };
     EXPECT_EQ(xpath("count(/table/record)"), "25");
     EXPECT_EQ(xpath("count(/table/record/field)"), QString::number(25 * 39));
-    EXPECT_EQ(xpath("string(/table/record[24]/field[@name='Name'])"), QString::fromUtf8("超长名字的神秘")); // as the layer reads CHAR(14)
+    EXPECT_EQ(xpath("string(/table/record[24]/field[@name='Name'])"), QString::fromUtf8("超长名字的神秘宝物")); // whole, past CHAR(14)
     const std::string html = test::readFileBytes(dir.path("items.html"));
     EXPECT_NE(html.find("<tr><th>Idx</th><th>Name</th>"), std::string::npos);
     size_t cells = 0;
