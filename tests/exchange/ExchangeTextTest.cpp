@@ -28,7 +28,8 @@ std::vector<std::string> allValues(std::string_view line, char separator, int fi
 std::string layout(const ExportOptions &options, const std::vector<std::string> &names,
                    const std::vector<std::vector<std::string>> &rows, const std::vector<bool> &blob = {})
 {
-    ExportWriter writer(options, "T", names);
+    std::string whole;
+    ExportWriter writer(options, "T", names, [&whole](std::string_view bytes) { whole.append(bytes); });
     writer.begin();
     for (const auto &row : rows) {
         writer.beginRow();
@@ -36,9 +37,7 @@ std::string layout(const ExportOptions &options, const std::vector<std::string> 
             writer.value(row[i], i < blob.size() && blob[i]);
         writer.endRow();
     }
-    std::string whole;
-    for (const std::string &piece : writer.finish())
-        whole += piece;
+    writer.finish();
     return whole;
 }
 
