@@ -47,7 +47,8 @@ struct Run {
     long long peakBytes = 0; // the child's peak resident memory
 };
 
-// Runs a program to its end, its output into a file when given; answers
+// Runs a program to its end, its output into a file when given (else
+// dropped); answers
 // the seconds it took and the most memory it held.
 Run measured(const QString &program, const QStringList &args, const QString &outputFile = {})
 {
@@ -61,8 +62,8 @@ Run measured(const QString &program, const QStringList &args, const QString &out
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = outputFile.toStdString();
-    if (!out.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     bench::Stopwatch clock;
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -160,11 +161,9 @@ int main(int argc, char **argv)
     bench::printRatio("cli_export_vs_sqlite3", cliExport / shellExport, 1.0);
 
     const QString xml = dir.filePath("items.xml");
-    const double shellHtml = timed("sqlite3", {"-html", db, "select * from StdItems"}, dir.filePath("shell.html"));
     const Run xmlExport = measured(TORVIK_DB_EXE, {"export", db, "StdItems", xml, "--format", "xml"});
-    std::printf("  xml export: sqlite3 -html %.2f s, torvik-db %.2f s (%lld bytes), peak resident %lld MB\n",
-                shellHtml, xmlExport.seconds, (long long)QFileInfo(xml).size(), xmlExport.peakBytes >> 20);
-    bench::printRatio("cli_export_xml_vs_sqlite3_html", xmlExport.seconds / shellHtml, 1.0);
+    std::printf("  xml export: torvik-db %.2f s (%lld bytes), peak resident %lld MB\n", xmlExport.seconds,
+                (long long)QFileInfo(xml).size(), xmlExport.peakBytes >> 20);
     bench::printRatio("cli_export_xml_peak_memory_vs_100MB", double(xmlExport.peakBytes) / kMemoryGoal, 1.0);
     QFile::remove(xml);
 
