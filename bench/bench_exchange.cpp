@@ -1,6 +1,7 @@
 // Export and import of a million-row item table: the command-line companion
-// against the sqlite3 shell, and the editor's import through its dialog's
-// text area on the offscreen platform, with its peak memory.
+// against the sqlite3 shell in time, and in peak memory against 100 MB; and
+// the editor's import through its dialog's text area on the offscreen
+// platform, with its peak memory.
 
 #include "bench/BenchSupport.h"
 #include "dataset/DataSource.h"
@@ -13,14 +14,22 @@
 #include "ui/ProgressPane.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 using namespace torvik;
 
@@ -33,19 +42,47 @@ int rowCount()
     return rows > 0 ? rows : 1000000;
 }
 
-// Runs a program to its end, its output into a file when given; answers
-// the seconds it took.
+struct Run {
+    double seconds = 0;
+    long long peakBytes = 0; // the child's peak resident memory
+};
+
+// Runs a program to its end, its output into a file when given (else
+// dropped); answers
+// the seconds it took and the most memory it held.
+Run measured(const QString &program, const QStringList &args, const QString &outputFile = {})
+{
+    std::vector<std::string> words{program.toStdString()};
+    for (const QString &arg : args)
+        words.push_back(arg.toStdString());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = outputFile.toStdString();
+    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bench::Stopwatch clock;
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error(words[0] + " could not be started");
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(words[0] + " " + words[1] + " failed");
+    return {clock.seconds(), (long long)usage.ru_maxrss * 1024};
+}
+
 double timed(const QString &program, const QStringList &args, const QString &outputFile = {})
 {
-    QProcess process;
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    bench::Stopwatch clock;
-    process.start(program, args);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        throw std::runtime_error(program.toStdString() + " failed: " + process.readAllStandardError().toStdString());
-    return clock.seconds();
+    return measured(program, args, outputFile).seconds;
 }
+
+constexpr double kMemoryGoal = 100.0 * 1024 * 1024;
 
 void createEmptyItems(const std::string &path)
 {
@@ -123,6 +160,13 @@ int main(int argc, char **argv)
                 (long long)fileSize);
     bench::printRatio("cli_export_vs_sqlite3", cliExport / shellExport, 1.0);
 
+    const QString xml = dir.filePath("items.xml");
+    const Run xmlExport = measured(TORVIK_DB_EXE, {"export", db, "StdItems", xml, "--format", "xml"});
+    std::printf("  xml export: torvik-db %.2f s (%lld bytes), peak resident %lld MB\n", xmlExport.seconds,
+                (long long)QFileInfo(xml).size(), xmlExport.peakBytes >> 20);
+    bench::printRatio("cli_export_xml_peak_memory_vs_100MB", double(xmlExport.peakBytes) / kMemoryGoal, 1.0);
+    QFile::remove(xml);
+
     const std::string shellCopy = dir.filePath("shell.db").toStdString();
     const std::string cliCopy = dir.filePath("cli.db").toStdString();
     const std::string editorCopy = dir.filePath("editor.db").toStdString();
@@ -130,9 +174,12 @@ int main(int argc, char **argv)
         createEmptyItems(copy);
     const double shellImport = timed("sqlite3", {QString::fromStdString(shellCopy), ".mode csv", ".separator ;",
                                                  ".import " + exported + " StdItems"});
-    const double cliImport = timed(TORVIK_DB_EXE, {"import", QString::fromStdString(cliCopy), "StdItems", exported});
-    std::printf("  import: sqlite3 .import %.2f s, torvik-db %.2f s\n", shellImport, cliImport);
-    bench::printRatio("cli_import_vs_sqlite3", cliImport / shellImport, 1.0);
+    const Run cliImport =
+        measured(TORVIK_DB_EXE, {"import", QString::fromStdString(cliCopy), "StdItems", exported});
+    std::printf("  import: sqlite3 .import %.2f s, torvik-db %.2f s, peak resident %lld MB\n", shellImport,
+                cliImport.seconds, cliImport.peakBytes >> 20);
+    bench::printRatio("cli_import_vs_sqlite3", cliImport.seconds / shellImport, 1.0);
+    bench::printRatio("cli_import_peak_memory_vs_100MB", double(cliImport.peakBytes) / kMemoryGoal, 1.0);
 
     // The editor: the table of a window on the empty copy, the dialog, the import.
     QWidget owner;

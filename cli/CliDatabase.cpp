@@ -26,6 +26,8 @@ struct CliDatabase::Connection {
 CliDatabase::CliDatabase(const std::string &path, const std::optional<std::string> &utf8Password)
     : connection_(std::make_unique<Connection>()), path_(path)
 {
+    if (QFileInfo(QString::fromUtf8(path.c_str())).isDir())
+        throw Failure(path + " 是一个文件夹，不是数据库文件");
     dataset::TSqliteDB &db = connection_->db;
     // Pass-through text, as in the editor: statements and stored values are
     // GBK bytes. The same busy time-out as the editor's window.

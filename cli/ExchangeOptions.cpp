@@ -3,6 +3,8 @@
 #include "cli/Failure.h"
 #include "exchange/EditorTable.h"
 
+#include <sqlite3.h>
+
 namespace torvik::cli {
 
 char separatorOption(const std::optional<std::string> &value)
@@ -18,10 +20,33 @@ char separatorOption(const std::optional<std::string> &value)
     return (*value)[0];
 }
 
+namespace {
+
+// The table's statements are built from its name, so a name that is not one
+// table of the file ("StdItems;drop table Monster") never gets that far.
+void requireTable(const CliDatabase &database, const std::string &gbkName, const std::string &utf8Name)
+{
+    sqlite3_stmt *statement =
+        database.prepare("select 1 from sqlite_master where type = 'table' and name = ?1 collate nocase");
+    sqlite3_bind_text(statement, 1, gbkName.data(), int(gbkName.size()), SQLITE_TRANSIENT);
+    bool found = false;
+    if (!database.runToEnd(statement, [&found](sqlite3_stmt *) { found = true; }))
+        database.failWithEngineError();
+    if (!found)
+        throw Failure("表 " + utf8Name + " 不存在");
+}
+
+} // namespace
+
 CliTable::CliTable(CliDatabase &database, const std::string &utf8Name, Reading reading) : name_(gbkBytes(utf8Name))
 {
+    requireTable(database, name_, utf8Name);
     exchange::setUpEditorTable(table_, database.connection());
     table_.setUniDirectional(reading == Reading::ForwardOnly);
+    if (reading == Reading::NoRows) {
+        table_.setFilter("0");
+        table_.setFiltered(true);
+    }
     table_.setTableName(name_);
     table_.Open();
 }

@@ -20,9 +20,12 @@ char separatorOption(const std::optional<std::string> &value);
 
 // A table of the file, read as the editor's window reads it. An export walks
 // it once from first to last: read forward only, no row is held in memory.
+// An import only adds rows: it reads none (and drops those it adds, see
+// AddedRows). The name must be one table of the file, exactly: anything else
+// is refused (Failure "表 X 不存在") before a statement is built from it.
 class CliTable {
 public:
-    enum class Reading { Cached, ForwardOnly };
+    enum class Reading { Cached, ForwardOnly, NoRows };
     CliTable(CliDatabase &database, const std::string &utf8Name, Reading reading = Reading::Cached);
     dataset::TSqliteTable &table() { return table_; }
     const std::string &name() const { return name_; }

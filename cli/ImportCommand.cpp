@@ -6,7 +6,7 @@
 #include "cli/Failure.h"
 #include "exchange/ParadoxTable.h"
 #include "exchange/TableImport.h"
-#include "exchange/TextFileLines.h"
+#include "exchange/TextFileStream.h"
 
 #include <cstdio>
 
@@ -34,8 +34,11 @@ public:
                "(first character \";\"), empty lines and lines without the separator are skipped;\n"
                "each value goes to the next field, blobs from hexadecimal. With --paradox, IN is\n"
                "a Paradox table (\"Q7数据库\"): fields by name, ignoring case. A row the table\n"
-               "refuses ends the import with exit status 1 and a message naming its line; the\n"
-               "rows before it stay.";
+               "refuses ends the import with exit status 1 and a message naming its line and\n"
+               "field; the rows before it stay. Refused too: text that is not exact GBK or holds\n"
+               "a NUL byte, and a blob with an odd number of hexadecimal digits; a Paradox table\n"
+               "whose memo file (.MB) is missing or damaged, or that shares no field name with\n"
+               "TABLE, is refused whole before anything is written. IN is read as it goes.";
     }
     std::vector<OptionSpec> options() const override
     {
@@ -56,18 +59,19 @@ public:
         db.requireReadable();
         // The source is read before anything changes.
         std::unique_ptr<exchange::ParadoxTable> source;
-        std::unique_ptr<exchange::TextFileLines> lines;
+        std::unique_ptr<exchange::TextFileStream> lines;
         if (paradox)
             source = std::make_unique<exchange::ParadoxTable>(in);
         else
-            lines = std::make_unique<exchange::TextFileLines>(exchange::readWholeFile(in));
-        CliTable table(db, args.positional()[1]);
+            lines = std::make_unique<exchange::TextFileStream>(in);
+        CliTable table(db, args.positional()[1], CliTable::Reading::NoRows);
         exchange::NoProgress quiet;
+        constexpr auto dropped = exchange::AddedRows::Dropped;
         try {
             const exchange::ImportOutcome outcome = exchange::inExclusiveImport(db.connection(), quiet, [&] {
                 if (source)
-                    return exchange::importParadoxRows(table.table(), *source, quiet, [] {});
-                return exchange::importTextRows(table.table(), *lines, separator, quiet);
+                    return exchange::importParadoxRows(table.table(), *source, quiet, [] {}, dropped);
+                return exchange::importTextRows(table.table(), *lines, separator, quiet, dropped);
             });
             printAdded(outcome.rowsAdded);
         } catch (const exchange::ImportRefused &refused) {

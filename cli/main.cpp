@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <iostream>
 
 using namespace torvik::cli;
@@ -75,6 +76,9 @@ Command *find(const std::string &name)
 
 int main(int argc, char **argv)
 {
+    // A file-size limit (ulimit -f) then fails the write with a message
+    // instead of killing the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     torvik::codec::installCodecVfs();
     std::vector<std::string> words(argv + 1, argv + argc);

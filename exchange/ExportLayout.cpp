@@ -3,6 +3,8 @@
 #include "exchange/HexText.h"
 #include "text/Gbk.h"
 
+#include <QString>
+
 #include <cassert>
 
 namespace torvik::exchange {
@@ -11,9 +13,9 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// A large export grows piece by piece: one growing string would copy
-// everything written so far each time it outgrows its memory.
-constexpr size_t kPieceSize = size_t(4) << 20;
+// The bytes go to the sink in pieces of about this size: few enough writes
+// to cost nothing, small enough that an export of any size holds only one.
+constexpr size_t kPieceSize = size_t(1) << 20;
 
 // XML 1.0 cannot hold these control characters even as references.
 bool hasForbiddenControl(std::string_view text)
@@ -42,10 +44,12 @@ bool isMarkupSafe(std::string_view text)
 
 } // namespace
 
-ExportWriter::ExportWriter(const ExportOptions &options, std::string tableName, std::vector<std::string> fieldNames)
-    : options_(options), tableName_(std::move(tableName)), fieldNames_(std::move(fieldNames))
+ExportWriter::ExportWriter(const ExportOptions &options, std::string tableName, std::vector<std::string> fieldNames,
+                           ExportSink sink)
+    : options_(options), tableName_(std::move(tableName)), fieldNames_(std::move(fieldNames)), sink_(std::move(sink))
 {
-    out_.reserve(kPieceSize);
+    assert(sink_);
+    out_.reserve(kPieceSize + kPieceSize / 4);
 }
 
 void ExportWriter::escaped(std::string_view text)
@@ -100,6 +104,7 @@ int ExportWriter::begin()
 void ExportWriter::beginRow()
 {
     column_ = 0;
+    ++row_;
     if (options_.type == ExportType::Xml)
         markup("   <record>\r\n");
     else if (options_.type == ExportType::Html)
@@ -121,14 +126,17 @@ void ExportWriter::value(std::string_view text, bool blob)
 {
     assert(column_ < fieldNames_.size());
     switch (options_.type) {
-    case ExportType::Text:
+    case ExportType::Text: {
         if (column_ > 0)
             out_ += options_.separator;
+        const size_t start = out_.size();
         if (blob)
             appendHex(out_, text);
         else
             out_.append(text);
+        checkTextValue(start);
         break;
+    }
     case ExportType::Xml:
         markup("      <field name=\"");
         escaped(fieldNames_[column_]);
@@ -154,21 +162,60 @@ void ExportWriter::endRow()
     else
         out_ += kLineEnd;
     if (out_.size() >= kPieceSize) {
-        pieces_.push_back(std::move(out_));
-        out_ = std::string();
-        out_.reserve(kPieceSize);
+        sink_(out_);
+        out_.clear();
     }
 }
 
-ExportBytes ExportWriter::finish()
+void ExportWriter::finish()
 {
     if (options_.type == ExportType::Xml)
         markup("</table>\r\n");
     else if (options_.type == ExportType::Html)
         markup("</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n");
     out_ += kLineEnd;
-    pieces_.push_back(std::move(out_));
-    return std::move(pieces_);
+    sink_(out_);
+    out_.clear();
+}
+
+void ExportWriter::checkTextValue(size_t start) const
+{
+    // One plain pass: this runs for every value of every row.
+    const char separator = options_.separator;
+    for (size_t at = start; at < out_.size(); ++at) {
+        const char c = out_[at];
+        if (c == separator)
+            refuse(Unreadable::Separator);
+        if (c == '\r' || c == '\n')
+            refuse(Unreadable::LineBreak);
+    }
+    if (column_ == 0 && start < out_.size() && out_[start] == ';')
+        refuse(Unreadable::TitleMark);
+}
+
+void ExportWriter::refuse(Unreadable reason) const
+{
+    const QString field = text::fromGbk(fieldNames_[column_]);
+    QString message;
+    if (reason == Unreadable::Separator) {
+        const QString shown = options_.separator == '\t' ? QStringLiteral("TAB")
+                                                          : QStringLiteral("“%1”").arg(QChar(options_.separator));
+        message = QStringLiteral("无法导出：第%1行的字段“%2”的值含有分隔符%3，导入时这一行会错位。"
+                                 "请选择一个表中的值都不含有的其它分隔符。")
+                      .arg(row_)
+                      .arg(field, shown);
+    } else if (reason == Unreadable::LineBreak) {
+        message = QStringLiteral("无法导出：第%1行的字段“%2”的值含有换行符，文本文件的一行放不下它，"
+                                 "导入时这一行会被拆开。请改用XML格式导出。")
+                      .arg(row_)
+                      .arg(field);
+    } else {
+        message = QStringLiteral("无法导出：第%1行的第一个字段“%2”的值以“;”开头，导入时这一行会被当作标题行跳过。"
+                                 "请改用XML格式导出。")
+                      .arg(row_)
+                      .arg(field);
+    }
+    throw ExportRefused(text::toGbk(message));
 }
 
 

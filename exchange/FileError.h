@@ -12,4 +12,11 @@ namespace torvik::exchange {
 // GBK cannot spell is left out rather than garbled.
 [[noreturn]] void throwFileError(const QString &what, const QString &path, const QString &reason);
 
+// Throws as throwFileError, saying the path is a folder, when it is one.
+void refuseFolder(const QString &what, const QString &path);
+
+// The system's error number in words: the common ones of writing a file in
+// Chinese (a full disk says so), any other as the system words it.
+QString systemErrorText(int error);
+
 } // namespace torvik::exchange

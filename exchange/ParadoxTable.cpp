@@ -16,6 +16,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -95,10 +97,18 @@ std::optional<std::string> bcdText(const char *data, int decimals)
     throwFileError(QStringLiteral("无法读取Q7数据库文件"), path, reason);
 }
 
+bool isBlobType(uint8_t type)
+{
+    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfOLE || type == pxfGraphic;
+}
+
 } // namespace
 
 struct ParadoxTable::Doc {
     pxdoc_t *px = nullptr;
+    // Opened read-only by us, not by pxlib, which would ask for writing too
+    // and so fail on a read-only disk (a CD, a mounted backup).
+    FILE *file = nullptr;
     std::string lastError;
     ~Doc()
     {
@@ -106,6 +116,8 @@ struct ParadoxTable::Doc {
             PX_close(px);
             PX_delete(px);
         }
+        if (file)
+            std::fclose(file);
     }
     // Memory pxlib hands out is given back through pxlib.
     struct Freed {
@@ -119,8 +131,9 @@ struct ParadoxTable::Doc {
     std::unique_ptr<char, Freed> owned(char *p) const { return {p, Freed{px}}; }
 };
 
-ParadoxTable::ParadoxTable(const QString &path) : doc_(std::make_unique<Doc>())
+ParadoxTable::ParadoxTable(const QString &path) : path_(path), doc_(std::make_unique<Doc>())
 {
+    refuseFolder(QStringLiteral("无法读取Q7数据库文件"), path);
     const QString blobPath = blobFileOf(path);
     try {
         layout_ = checkParadoxTable(path);
@@ -133,7 +146,10 @@ ParadoxTable::ParadoxTable(const QString &path) : doc_(std::make_unique<Doc>())
     doc_->px = PX_new3(rememberError, nullptr, nullptr, nullptr, &doc_->lastError);
     if (!doc_->px)
         refuse(path, QStringLiteral("内存不足"));
-    if (PX_open_file(doc_->px, QFile::encodeName(path).constData()) < 0)
+    doc_->file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!doc_->file)
+        refuse(path, systemErrorText(errno));
+    if (PX_open_fp(doc_->px, doc_->file) < 0)
         refuse(path, QString::fromLocal8Bit(doc_->lastError));
     if (PX_get_num_fields(doc_->px) != fieldCount() || PX_get_recordsize(doc_->px) != layout_.recordSize)
         refuse(path, QStringLiteral("文件头已损坏"));
@@ -146,6 +162,37 @@ ParadoxTable::ParadoxTable(const QString &path) : doc_(std::make_unique<Doc>())
         offset += layout_.fields[size_t(i)].size;
     }
     record_.resize(size_t(layout_.recordSize));
+    checkBlobValues(path);
+}
+
+void ParadoxTable::checkBlobValues(const QString &path)
+{
+    // A memo or graphic that cannot be read would arrive as nothing at all;
+    // the whole table is refused instead, before a row is added.
+    std::vector<int> blobFields;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (isBlobType(layout_.fields[size_t(i)].type))
+            blobFields.push_back(i);
+    if (blobFields.empty())
+        return;
+    for (int r = 0; r < recordCount(); ++r) {
+        readRecord(r);
+        for (const int field : blobFields) {
+            const ParadoxFieldInfo &info = layout_.fields[size_t(field)];
+            if (!blobValue(record_.data() + offsets_[size_t(field)], info.size))
+                refuse(path, QStringLiteral("第%1条记录的字段“%2”的值%3")
+                                 .arg(r + 1)
+                                 .arg(names_[size_t(field)],
+                                      blobs_ ? QStringLiteral("无法从备注文件（.MB）中读出，这个文件已损坏")
+                                             : QStringLiteral("在备注文件（.MB）中，但表的旁边没有这个文件")));
+        }
+    }
+}
+
+std::optional<std::string> ParadoxTable::blobValue(const char *data, int size) const
+{
+    // Without a .mb file only the short values kept in the record itself read.
+    return blobs_ ? blobs_->read(data, size) : ParadoxBlobFile().read(data, size);
 }
 
 ParadoxTable::~ParadoxTable() = default;
@@ -262,7 +309,7 @@ std::string ParadoxTable::text(int field) const
     case pxfBLOb:
     case pxfOLE:
     case pxfGraphic: {
-        std::optional<std::string> bytes = blobs_ ? blobs_->read(data, size) : ParadoxBlobFile().read(data, size);
+        std::optional<std::string> bytes = blobValue(data, size);
         if (!bytes)
             throw failed();
         if (info.type == pxfMemoBLOb || info.type == pxfFmtMemoBLOb)

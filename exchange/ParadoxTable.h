@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,15 @@ namespace torvik::exchange {
 
 class ParadoxTable {
 public:
-    // Opens and checks the file; throws dataset::EDatabaseError naming the
-    // file and what is wrong with it.
+    // Opens the file read-only and checks it, every memo and blob value
+    // included; throws dataset::EDatabaseError naming the file and what is
+    // wrong with it (for a value: its record and field).
     explicit ParadoxTable(const QString &path);
     ~ParadoxTable();
     ParadoxTable(const ParadoxTable &) = delete;
     ParadoxTable &operator=(const ParadoxTable &) = delete;
 
+    const QString &path() const { return path_; }
     int recordCount() const { return layout_.recordCount; }
     int fieldCount() const { return int(layout_.fields.size()); }
     const QString &fieldName(int field) const { return names_[size_t(field)]; }
@@ -40,7 +43,11 @@ public:
     std::string text(int field) const;
 
 private:
+    void checkBlobValues(const QString &path);
+    std::optional<std::string> blobValue(const char *data, int size) const;
+
     struct Doc;
+    QString path_;
     std::unique_ptr<Doc> doc_;
     ParadoxLayout layout_;
     std::vector<QString> names_;

@@ -1,9 +1,7 @@
 #include "exchange/TableExport.h"
 
 #include "dataset/DataSet.h"
-#include "exchange/FileError.h"
-
-#include <QSaveFile>
+#include "exchange/ExportFile.h"
 
 namespace torvik::exchange {
 
@@ -63,7 +61,9 @@ void exportTable(dataset::TDataSet &table, const std::string &tableName, const E
     ProgressShown shown(progress);
     progress.setTotal(rows + fields.Count() + 2);
 
-    ExportWriter writer(options, tableName, std::move(names));
+    // Opened first: a target that cannot be written is refused before a row is read.
+    ExportFile file(path);
+    ExportWriter writer(options, tableName, std::move(names), [&file](std::string_view bytes) { file.write(bytes); });
     progress.step();
     for (int n = writer.begin(); n > 0; --n)
         progress.step();
@@ -79,22 +79,9 @@ void exportTable(dataset::TDataSet &table, const std::string &tableName, const E
             progress.step();
         }
     }
-    saveWholeFile(path, writer.finish());
+    writer.finish();
+    file.commit();
     progress.step();
-}
-
-void saveWholeFile(const QString &path, const ExportBytes &pieces)
-{
-    QSaveFile file(path);
-    // Written in place when the folder does not let a temporary file be
-    // renamed over it (a file shared with the game server, say).
-    file.setDirectWriteFallback(true);
-    bool written = file.open(QIODevice::WriteOnly);
-    for (auto piece = pieces.begin(); written && piece != pieces.end(); ++piece)
-        written = file.write(piece->data(), qint64(piece->size())) == qint64(piece->size());
-    written = written && file.commit();
-    if (!written)
-        throwFileError(QStringLiteral("无法写入文件"), path, file.errorString());
 }
 
 } // namespace torvik::exchange

@@ -1,8 +1,9 @@
 #pragma once
 
 // Export of a table dataset's rows: the rows walked, their texts laid out
-// (ExportLayout.h) and the file written once at the end. The editor's wizard
-// and the command line both come here, so they write the same bytes.
+// (ExportLayout.h) and written as they come into a file that appears only
+// once complete (ExportFile.h). The editor's wizard and the command line
+// both come here, so they write the same bytes.
 
 #include "exchange/ExchangeProgress.h"
 #include "exchange/ExportLayout.h"
@@ -33,13 +34,11 @@ QString exportFileFilter(ExportType type);
 // with `selected` the rows of those bookmarks in ascending order. Progress:
 // total rows + fields + 2; one step before the title, one per field name
 // written, one per row, one after the file is saved. The file is created or
-// replaced only when every row has been read. Throws the dataset layer's
-// errors and EDatabaseError when the file cannot be written.
+// replaced only when every row has been written; on any failure the old file
+// stays as it was. Throws the dataset layer's errors, ExportRefused for a
+// value the text layout cannot carry, and EDatabaseError when the file
+// cannot be written.
 void exportTable(dataset::TDataSet &table, const std::string &tableName, const ExportOptions &options,
                  const std::vector<int32_t> *selected, const QString &path, ExchangeProgress &progress);
-
-// Writes bytes as the whole file, replacing it; nothing is left behind when
-// writing fails. Throws EDatabaseError.
-void saveWholeFile(const QString &path, const ExportBytes &pieces);
 
 } // namespace torvik::exchange

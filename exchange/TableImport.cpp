@@ -2,6 +2,7 @@
 
 #include "dataset/DataSet.h"
 #include "dataset/SqliteDB.h"
+#include "exchange/FileError.h"
 #include "exchange/HexText.h"
 #include "exchange/LineValues.h"
 #include "exchange/ParadoxTable.h"
@@ -9,6 +10,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <exception>
 
 namespace torvik::exchange {
@@ -51,13 +53,33 @@ void refusedAs(const Where &where, int rowsAdded, Fn &&row)
     }
 }
 
+[[noreturn]] void refuseValue(const dataset::TField &field, const QString &why)
+{
+    throw dataset::EDatabaseError(gbk(QStringLiteral("字段“%1”的值%2").arg(text::fromGbk(field.DisplayName()), why)));
+}
+
 std::string hexBytes(std::string_view value, const dataset::TField &field)
 {
+    // An odd last digit would be half a byte: dropping it loses data.
+    if (value.size() % 2 != 0)
+        refuseValue(field, QStringLiteral("是奇数位的十六进制文本，最后半个字节无法还原"));
     std::optional<std::string> bytes = fromHex(value);
     if (!bytes)
-        throw dataset::EDatabaseError(gbk(QStringLiteral("字段“%1”的值不是十六进制文本")
-                                              .arg(text::fromGbk(field.DisplayName()))));
+        refuseValue(field, QStringLiteral("不是十六进制文本"));
     return std::move(*bytes);
+}
+
+// Text from a file reaches a field only as the editor's import dialog takes
+// it: exact GBK, which reads back as the same bytes, and no NUL byte, at
+// which the stored text would end.
+void checkText(std::string_view value, const dataset::TField &field)
+{
+    if (field.DataType() == dataset::ftBlob)
+        return;
+    if (value.find('\0') != std::string_view::npos)
+        refuseValue(field, QStringLiteral("含有NUL字节（\\x00），保存时会在那里被截断"));
+    if (!text::isExactGbk(value))
+        refuseValue(field, QStringLiteral("不是有效的GBK文本"));
 }
 
 void assign(dataset::TField &field, std::string_view value)
@@ -72,19 +94,29 @@ void assign(dataset::TField &field, std::string_view value)
         field.setAsString(std::string(value));
 }
 
-// The row is posted; its record number just before is remembered.
-void post(dataset::TDataSet &table, ImportOutcome &outcome)
+// Rows posted between two emptyings of a table that does not keep them.
+constexpr int kDropEvery = 4096;
+
+// The row is posted; its record number just before is remembered. A table
+// that does not keep its added rows is closed and opened again now and then:
+// it reads no rows, so that empties it, and a million added rows never sit
+// in memory together.
+void post(dataset::TDataSet &table, ImportOutcome &outcome, AddedRows added)
 {
     const int recNo = table.RecNo();
     table.Post();
     outcome.lastRecNo = recNo;
     ++outcome.rowsAdded;
+    if (added == AddedRows::Dropped && table.RecordCount() >= kDropEvery) {
+        table.Close();
+        table.Open();
+    }
 }
 
 } // namespace
 
 ImportOutcome importTextRows(dataset::TDataSet &table, ImportLines &lines, char separator,
-                             ExchangeProgress &progress)
+                             ExchangeProgress &progress, AddedRows added)
 {
     ImportOutcome outcome;
     const int count = lines.count();
@@ -101,9 +133,12 @@ ImportOutcome importTextRows(dataset::TDataSet &table, ImportLines &lines, char 
             // cache does not matter, and appending stays cheap for any count.
             table.Append();
             LineValues values(line, separator);
-            for (int f = 0; f < fields.Count(); ++f)
-                assign(*fields[f], values.next());
-            post(table, outcome);
+            for (int f = 0; f < fields.Count(); ++f) {
+                const std::string_view value = values.next();
+                checkText(value, *fields[f]);
+                assign(*fields[f], value);
+            }
+            post(table, outcome, added);
         });
         progress.step();
     }
@@ -111,7 +146,7 @@ ImportOutcome importTextRows(dataset::TDataSet &table, ImportLines &lines, char 
 }
 
 ImportOutcome importParadoxRows(dataset::TDataSet &table, ParadoxTable &source, ExchangeProgress &progress,
-                                const std::function<void()> &processEvents)
+                                const std::function<void()> &processEvents, AddedRows added)
 {
     ImportOutcome outcome;
     const int count = source.recordCount();
@@ -120,6 +155,10 @@ ImportOutcome importParadoxRows(dataset::TDataSet &table, ParadoxTable &source, 
     std::vector<int> sourceField;
     for (int f = 0; f < fields.Count(); ++f)
         sourceField.push_back(source.findField(text::fromGbk(fields[f]->FieldName())));
+    // Nothing in common would add rows that hold nothing.
+    if (count > 0 && std::all_of(sourceField.begin(), sourceField.end(), [](int f) { return f < 0; }))
+        throwFileError(QStringLiteral("无法导入Q7数据库文件"), source.path(),
+                       QStringLiteral("它没有一个字段与要导入的表的字段同名"));
     for (int r = 0; r < count; ++r) {
         refusedAs([r] { return QStringLiteral("Q7数据库第%1条记录：").arg(r + 1); }, outcome.rowsAdded, [&] {
             source.readRecord(r);
@@ -136,7 +175,7 @@ ImportOutcome importParadoxRows(dataset::TDataSet &table, ParadoxTable &source, 
                 }
                 processEvents();
             }
-            post(table, outcome);
+            post(table, outcome, added);
         });
         processEvents();
         progress.step();

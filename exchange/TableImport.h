@@ -55,20 +55,29 @@ struct ImportOutcome {
     int lastRecNo = 0;
 };
 
+// Whether the table keeps the rows the import adds. A window's table keeps
+// them (it is read again afterwards anyway); a table opened only to add rows
+// (the command line's, which reads none: filter "0") drops them as it goes.
+enum class AddedRows { Kept, Dropped };
+
 // The text loop. Progress: total lines + 2, one step per line. A line that is
 // empty or holds no separator is skipped. Each value goes to the next field in
 // field order (LineValues.h); an ftBlob field's value is decoded from
-// hexadecimal. Throws ImportRefused.
+// hexadecimal, which must have an even number of digits; any other value
+// must be exact GBK text without a NUL byte. Throws ImportRefused, whose
+// message names the line and the field.
 ImportOutcome importTextRows(dataset::TDataSet &table, ImportLines &lines, char separator,
-                             ExchangeProgress &progress);
+                             ExchangeProgress &progress, AddedRows added = AddedRows::Kept);
 
 // The Paradox loop. Progress: total records + 2, one step per record. Each
 // field takes the source field of the same name (ignoring case) as text; a
-// value that cannot be read gives "0"; a field without a counterpart stays
-// without a value. processEvents runs after every field and every record.
-// Throws ImportRefused.
+// value that cannot be read gives "0" (memos and blobs were all read when the
+// source was opened); a field without a counterpart stays without a value.
+// A source with records that shares no field name with the table is refused
+// before a row is added (EDatabaseError). processEvents runs after every
+// field and every record. Throws ImportRefused.
 ImportOutcome importParadoxRows(dataset::TDataSet &table, ParadoxTable &source, ExchangeProgress &progress,
-                                const std::function<void()> &processEvents);
+                                const std::function<void()> &processEvents, AddedRows added = AddedRows::Kept);
 
 // Runs rows() between "begin exclusive transaction" and "commit transaction",
 // showing progress: one step after the begin and one after the commit. The

@@ -5,6 +5,7 @@
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextFileLines.h"
+#include "tests/cli/TorvikDbProcess.h"
 #include "tests/codec/CodecTestDb.h"
 #include "tests/support/OpenAsEditor.h"
 #include "tests/support/TestSupport.h"
@@ -17,29 +18,11 @@
 #include <QThread>
 
 using namespace torvik;
+using test::ProcessResult;
 using test::TestDb;
+using test::torvikDb;
 
 namespace {
-
-struct ProcessResult {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-ProcessResult torvikDb(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(TORVIK_DB_EXE), args);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        ADD_FAILURE() << "torvik-db did not finish";
-        return {-1, {}, {}};
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
-}
 
 // The editor's export and import of a table: the same code its window runs,
 // over a table set up as the window sets up its own.

@@ -5,11 +5,16 @@
 #include "exchange/HexText.h"
 #include "exchange/LineValues.h"
 #include "exchange/TableExport.h"
+#include "exchange/TextFileLines.h"
+#include "exchange/TextFileStream.h"
+#include "text/Gbk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace torvik;
 using namespace torvik::exchange;
@@ -28,7 +33,8 @@ std::vector<std::string> allValues(std::string_view line, char separator, int fi
 std::string layout(const ExportOptions &options, const std::vector<std::string> &names,
                    const std::vector<std::vector<std::string>> &rows, const std::vector<bool> &blob = {})
 {
-    ExportWriter writer(options, "T", names);
+    std::string whole;
+    ExportWriter writer(options, "T", names, [&whole](std::string_view bytes) { whole.append(bytes); });
     writer.begin();
     for (const auto &row : rows) {
         writer.beginRow();
@@ -36,9 +42,7 @@ std::string layout(const ExportOptions &options, const std::vector<std::string> 
             writer.value(row[i], i < blob.size() && blob[i]);
         writer.endRow();
     }
-    std::string whole;
-    for (const std::string &piece : writer.finish())
-        whole += piece;
+    writer.finish();
     return whole;
 }
 
@@ -122,6 +126,61 @@ TEST(TextLayout, IsByteForByteTheExportLayout)
     EXPECT_EQ(layout({ExportType::Text, ',', false}, {"B", "N"}, {{std::string("\x00\xAB\xFF", 3), ""}, {"", "x"}},
                      {true, false}),
               "00ABFF,\r\n,x\r\n\r\n");
+}
+
+TEST(TextLayout, RefusesValuesTheImportWouldNotReadBack)
+{
+    struct Case {
+        char separator;
+        std::vector<std::string> row; // the second row; the first is plain
+        std::vector<bool> blob;
+        std::string said;             // part of the message, after the row and field
+    };
+    const std::string field = "\xD7\xD6\xB6\xCE"; // GBK "字段" as a field name
+    const Case cases[] = {
+        {';', {"x", "Iron;7"}, {}, "第2行的字段“B”的值含有分隔符“;”"},
+        {'\t', {"a\tb", "x"}, {}, "第2行的字段“字段”的值含有分隔符TAB"},
+        {',', {"x", "a\nb"}, {}, "第2行的字段“B”的值含有换行符"},
+        {',', {"a\r", "x"}, {}, "第2行的字段“字段”的值含有换行符"},
+        {',', {";x", "y"}, {}, "第2行的第一个字段“字段”的值以“;”开头"},
+        {'A', {"x", std::string("\x0A", 1)}, {false, true}, "第2行的字段“B”的值含有分隔符“A”"}, // as hex: 0A
+    };
+    for (const Case &c : cases) {
+        const auto message = [&]() -> std::optional<std::string> {
+            try {
+                layout({ExportType::Text, c.separator, true}, {field, "B"}, {{"1", "2"}, c.row}, c.blob);
+            } catch (const ExportRefused &e) {
+                return text::gbkToUtf8(e.message());
+            }
+            return std::nullopt;
+        }();
+        ASSERT_TRUE(message) << c.said;
+        EXPECT_NE(message->find(c.said), std::string::npos) << *message;
+    }
+    // What the import reads back is written: a ";" after the first value,
+    // a blob whose digits do not hold the separator.
+    EXPECT_EQ(layout({ExportType::Text, ',', false}, {"A", "B"}, {{"x", ";y"}}), "x,;y\r\n\r\n");
+    EXPECT_EQ(layout({ExportType::Text, 'Z', false}, {"A", "B"}, {{"x", "\x0A"}}, {false, true}), "xZ0A\r\n\r\n");
+}
+
+TEST(TextFileStream, ReadsTheLinesSplitLinesFinds)
+{
+    test::ScratchDir dir;
+    const size_t chunk = size_t(1) << 20; // the stream's reading size: breaks across it
+    const std::string across = std::string(chunk - 1, 'a') + "\r\nb" + std::string(chunk, 'c') + "\rd\n";
+    const std::string texts[] = {
+        "a\r\nb\nc\rd", "a\r\n\r\n", "\r\n", "", "a\r", "\n\r\nb", ";title\r\nx;y\r\n", across,
+    };
+    for (const std::string &bytes : texts) {
+        const QString file = dir.path("lines.txt");
+        test::writeFileBytes(file, bytes);
+        TextFileStream stream(file);
+        TextFileLines whole(bytes);
+        ASSERT_EQ(stream.count(), whole.count()) << bytes.size();
+        std::string buffer;
+        for (int i = 0; i < whole.count(); ++i)
+            EXPECT_EQ(stream.line(i, buffer), whole.line(i, buffer)) << bytes.size() << " line " << i;
+    }
 }
 
 TEST(MarkupLayouts, EscapeNamesAndValuesAndParse)

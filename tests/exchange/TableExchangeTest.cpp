@@ -340,3 +340,26 @@ TEST_F(TableExchange, DamagedParadoxBytesNeverCrashTheReader)
         }
     }
 }
+
+TEST_F(TableExchange, ATableThatDropsAddedRowsHoldsFewWhileEveryRowArrives)
+{
+    const QString path = dir.path("d.db");
+    test::execRaw(path, "create table T (N INTEGER, Name TEXT)");
+    std::string bytes;
+    const int rows = 10000; // more than the table holds at once
+    for (int i = 0; i < rows; ++i)
+        bytes += std::to_string(i) + ";n" + std::to_string(i) + "\r\n";
+    OpenTable t(path, "T");
+    t.table.Close();
+    t.table.setFilter("0"); // reads none of the rows already there
+    t.table.setFiltered(true);
+    t.table.Open();
+    TextFileLines lines(bytes);
+    NoProgress none;
+    const ImportOutcome outcome = inExclusiveImport(
+        t.db, none, [&] { return importTextRows(t.table, lines, ';', none, AddedRows::Dropped); });
+    EXPECT_EQ(outcome.rowsAdded, rows);
+    EXPECT_LT(t.table.RecordCount(), 4096);
+    EXPECT_EQ(queryValue(path, "select count(*) || ' ' || sum(N) || ' ' || max(Name) from T"),
+              std::to_string(rows) + " " + std::to_string(rows * (rows - 1) / 2) + " n9999");
+}
