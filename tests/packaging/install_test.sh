@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR FIXTURES_DIR
+# install_test.sh BUILD_DIR FIXTURES_DIR CMAKE
 # Installs BUILD_DIR under /usr inside a scratch DESTDIR and checks what the
 # package will hold: the exact file list, the desktop entry (valid, its Exec
 # and Icon resolving inside the installation), the icon sizes, the MIME glob
@@ -8,6 +8,7 @@
 set -uo pipefail
 build=$1
 fixtures=$2
+cmake=$3
 
 failures=0
 fail() {
@@ -23,7 +24,7 @@ need man man-db
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-if ! DESTDIR="$root/dest" cmake --install "$build" --prefix /usr >"$root/install.log" 2>&1; then
+if ! DESTDIR="$root/dest" "$cmake" --install "$build" --prefix /usr >"$root/install.log" 2>&1; then
   cat "$root/install.log" >&2
   echo "FAIL: cmake --install" >&2
   exit 1
