@@ -10,6 +10,8 @@ namespace torvik::app {
 TEditorApplication::TEditorApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setWindowIcon(programIcon());
+    // Lets the desktop match the windows to the installed entry and its icon.
+    setDesktopFileName(QStringLiteral("torvik-editor"));
 }
 
 bool TEditorApplication::notify(QObject *receiver, QEvent *event)

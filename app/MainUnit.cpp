@@ -91,6 +91,11 @@ void TMainForm::FileOpen1Execute()
     const QString path = ui::modalUi().openFile(OpenDialog);
     if (path.isEmpty())
         return;
+    OpenFile(path);
+}
+
+void TMainForm::OpenFile(const QString &path)
+{
     if (path.toUpper().contains(QLatin1String("GAMEDATA.DB"))) {
         ui::modalUi().message({this, QStringLiteral("提示"),
                                QStringLiteral("选择的数据库文件错误，当前工具仅支持打开\"Ashgrove.DB\""),

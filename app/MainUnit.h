@@ -67,6 +67,9 @@ public:
     void FileOpen1Execute();
     void FileExit1Execute();
     void HelpAbout1Execute();
+    // The open command's path after its dialog: refuses the server's other
+    // database file, then opens the file in a database window.
+    void OpenFile(const QString &path);
     void OpenDatabaseWindow(const QString &path);
 
     // The update handler of export, import, encrypt and decrypt: all four

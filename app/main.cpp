@@ -1,8 +1,9 @@
 // Start-up: the application, the main window and the about box, then the
-// message loop until the main window closes. Nothing is read from the command
-// line and no database is opened here.
+// message loop until the main window closes. Every argument that Qt does not
+// take for itself names a database file to open.
 
 #include "app/About.h"
+#include "app/CommandLineFiles.h"
 #include "app/EditorApplication.h"
 #include "app/MainUnit.h"
 #include "app/QtModalUi.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     torvik::app::TAboutBox aboutBox(&mainForm);
     torvik::app::AboutBox = &aboutBox;
     mainForm.show();
+    torvik::app::openFilesNamedWhenShown(mainForm, application.arguments().mid(1));
     const int result = application.exec();
     torvik::app::AboutBox = nullptr;
     torvik::ui::installModalUi(nullptr);

@@ -1,11 +1,15 @@
 # Installs the Debian packages the project needs, only when some are missing.
-# Sourced by scripts/test, scripts/run and scripts/bench.
+# Sourced by scripts/test, scripts/run, scripts/bench and scripts/package.
+# librsvg2-bin draws the icons; desktop-file-utils, shared-mime-info and
+# man-db check the installed desktop files and manual page; file and dpkg-dev
+# are what CPack's Debian generator runs.
 
 TORVIK_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libsqlite3-dev pxlib-dev libgtest-dev
   sqlite3 xvfb xauth imagemagick fonts-wqy-microhei
   qt6-translations-l10n locales libxml2-utils
+  librsvg2-bin desktop-file-utils shared-mime-info man-db file dpkg-dev
 )
 
 torvik_install_deps() {
