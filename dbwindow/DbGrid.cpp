@@ -6,6 +6,7 @@
 #include "dbwindow/GridSelectionModel.h"
 #include "dbwindow/RowDeleteQuestion.h"
 #include "dbwindow/RowIndicator.h"
+#include "dbwindow/TypedLengthLimit.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
 
@@ -290,6 +291,7 @@ void TDbGrid::editorOpened(QLineEdit *editor, const QModelIndex &index)
 {
     editor_ = editor;
     editorIndex_ = index;
+    limitTypedLength(editor, index);
     // The first key the user types puts the record into its edit state, as
     // the row indicator then shows; the text itself goes in when the row is
     // posted or Enter is pressed.
@@ -298,6 +300,20 @@ void TDbGrid::editorOpened(QLineEdit *editor, const QModelIndex &index)
         if (ds && ds->State() == TDataSetState::dsBrowse)
             reportingLater([ds] { ds->Edit(); });
     });
+}
+
+void TDbGrid::limitTypedLength(QLineEdit *editor, const QModelIndex &index)
+{
+    const dataset::TDataSet *ds = dataSet();
+    if (!ds || index.column() >= ds->FieldCount())
+        return;
+    const dataset::TField &field = *ds->Fields()[index.column()];
+    if (dataset::storageOf(field.DataType()) != dataset::TStorage::Text || field.Size() <= 0)
+        return;
+    // A value the file holds longer than the declared size can still be
+    // edited without losing its end.
+    const int current = int(field.TextIn(ds->ViewRecord(index.row())).size());
+    new TypedLengthLimit(editor, std::max(field.Size(), current));
 }
 
 void TDbGrid::writeEditorText()

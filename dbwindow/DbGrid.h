@@ -79,6 +79,7 @@ private:
     std::optional<QModelIndex> leaveRowFor(const QModelIndex &target);
     void followCurrentRecord(int row);
     void editorOpened(QLineEdit *editor, const QModelIndex &index);
+    void limitTypedLength(QLineEdit *editor, const QModelIndex &index);
     void closeEditorAfterPost();
     void measureValues();
     void sizeColumns();

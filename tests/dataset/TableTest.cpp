@@ -337,3 +337,72 @@ TEST_F(Table, PostingOneFieldLeavesALongNameAsTheFileHeldIt)
         EXPECT_EQ(table.FieldByName("Name")->AsString(), text);
     }
 }
+
+// Names that need quoting (a space, a keyword, a quote) work in every
+// statement the table builds: open, update, insert, delete.
+TEST_F(Table, NamesThatNeedQuotingWorkInEveryStatement)
+{
+    openOn("create table \"my items\" (\"order\" INTEGER, \"a b\" CHAR(8), \"say \"\"hi\"\"\" INTEGER);"
+           "insert into \"my items\" values (1, 'x', 2);",
+           "my items");
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.FieldByName("a b")->AsString(), "x");
+    table.Edit();
+    table.FieldByName("order")->setAsInteger(5);
+    table.FieldByName("say \"hi\"")->setAsInteger(6);
+    table.Post();
+    table.Append();
+    table.FieldByName("a b")->setAsString("new");
+    table.Post();
+    EXPECT_EQ(queryRaw(path, "select \"order\", \"a b\", \"say \"\"hi\"\"\" from \"my items\" order by rowid", true),
+              (std::vector<std::vector<std::string>>{{"integer:5", "text:x", "integer:6"},
+                                                     {"null:NULL", "text:new", "null:NULL"}}));
+    table.First();
+    table.Delete();
+    EXPECT_EQ(queryValue(path, "select count(*) from \"my items\""), "1");
+    // A name that is no table is refused by the engine, never run as SQL.
+    table.setTableName("my items; drop table \"my items\"");
+    EXPECT_THROW(table.Open(), EDatabaseError);
+    EXPECT_EQ(queryValue(path, "select count(*) from \"my items\""), "1");
+}
+
+// A new record shows the literal defaults; the engine gives the others, and
+// the posted row is read back so the grid shows what the file holds.
+TEST_F(Table, NewRecordsTakeTheColumnDefaults)
+{
+    openOn("create table T (a INTEGER, n INTEGER DEFAULT 7, r REAL DEFAULT -1.5, s CHAR(8) DEFAULT 'it''s',"
+           " z INTEGER DEFAULT NULL, t TEXT DEFAULT CURRENT_TIMESTAMP, h INTEGER DEFAULT 0x10, b BOOLEAN DEFAULT TRUE);",
+           "T");
+    table.Append();
+    EXPECT_EQ(table.FieldByName("n")->AsString(), "7");
+    EXPECT_EQ(table.FieldByName("r")->AsString(), "-1.5");
+    EXPECT_EQ(table.FieldByName("s")->AsString(), "it's");
+    EXPECT_TRUE(table.FieldByName("z")->IsNull());
+    EXPECT_TRUE(table.FieldByName("t")->IsNull()) << "an expression is the engine's to evaluate";
+    table.FieldByName("a")->setAsInteger(1);
+    table.FieldByName("n")->setAsString(""); // emptied by the user: NULL
+    table.Post();
+    EXPECT_EQ(table.LastTableSQL(), "insert into T (a,n) values (:a,:n)");
+    const auto row = queryRaw(path, "select a, n, r, s, z, typeof(t), h, b from T", true).at(0);
+    EXPECT_EQ(row, (std::vector<std::string>{"integer:1", "null:NULL", "real:-1.5", "text:it's", "null:NULL",
+                                             "text:text", "integer:16", "integer:1"}));
+    EXPECT_EQ(table.FieldByName("t")->AsString(), queryValue(path, "select t from T")) << "read back after the post";
+    EXPECT_EQ(table.FieldByName("h")->AsString(), "16");
+}
+
+// A value kept as stored goes back exactly as it was read when a statement
+// binds the field without the user assigning it.
+TEST_F(Table, ValuesKeptAsStoredBindAsTheyWereRead)
+{
+    openOn("create table T (i INTEGER, r REAL, m TEXT, g BLOB);"
+           "insert into T values (0.1, 'not a number', x'00ff', 'text in a blob');"
+           "create table Copy (i, r, m, g);",
+           "T");
+    EXPECT_EQ(table.FieldByName("i")->AsString(), "0.1");
+    EXPECT_EQ(table.FieldByName("r")->AsString(), "not a number");
+    db.ExecSQL("insert into Copy values (:i, :r, :m, :g)", &table.Fields());
+    EXPECT_EQ(queryRaw(path, "select quote(i), quote(r), quote(m), quote(g) from Copy", true),
+              queryRaw(path, "select quote(i), quote(r), quote(m), quote(g) from T", true));
+    EXPECT_EQ(queryRaw(path, "select typeof(i), typeof(r), typeof(m), typeof(g) from Copy"),
+              (std::vector<std::vector<std::string>>{{"real", "text", "blob", "text"}}));
+}

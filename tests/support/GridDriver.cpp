@@ -11,8 +11,11 @@ namespace torvik::test {
 
 QLineEdit *GridDriver::editor() const
 {
-    QLineEdit *e = grid_->findChild<QLineEdit *>(QStringLiteral("InplaceEditor"));
-    return e && e->isVisible() ? e : nullptr;
+    // A closed editor may linger until its deletion runs: the open one is the visible one.
+    for (QLineEdit *e : grid_->findChildren<QLineEdit *>(QStringLiteral("InplaceEditor")))
+        if (e->isVisible())
+            return e;
+    return nullptr;
 }
 
 int GridDriver::currentRow() const

@@ -1,0 +1,25 @@
+#pragma once
+
+// What a database file holds, read through a connection of its own: every
+// row of a table by rowid, each column as typeof() and quote() give it, so a
+// change of storage class shows as plainly as a change of value.
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace torvik::test {
+
+using TableImage = std::map<int64_t, std::vector<std::string>>;
+
+// Each value as "typeof quote", e.g. "integer 5", "text 'a'", "null NULL".
+TableImage tableImage(const QString &path, const std::string &table);
+// Runs SQL on the file through a connection of its own; fails the test on an error.
+void execOnFile(const QString &path, const std::string &sql);
+// The differences of two images, one line each (empty when they are equal).
+std::string imageDifferences(const TableImage &before, const TableImage &after);
+
+} // namespace torvik::test
