@@ -6,6 +6,7 @@
 #include "exchange/TableImport.h"
 #include "exchange/TextFileLines.h"
 #include "tests/dataset/DatasetTestSupport.h"
+#include "tests/support/FileImage.h"
 #include "tests/support/OpenAsEditor.h"
 #include "text/Gbk.h"
 
@@ -117,6 +118,21 @@ TEST_F(TableExchange, ExportedGameTablesImportBackAsTheSameRows)
         ASSERT_EQ(now.size(), 2 * original.size()) << name;
         for (size_t i = 0; i < now.size(); ++i)
             EXPECT_EQ(now[i], original[i % original.size()]) << name << " row " << i;
+
+        // In the file too, each imported row is its original per storage
+        // class and bytes (a text stays text: a monster's BURST, an inner
+        // demon's Magic); only an empty text and NULL read alike in text.
+        const test::TableImage sourceImage = test::tableImage(source, name);
+        const test::TableImage targetImage = test::tableImage(target, name);
+        auto imported = std::next(targetImage.begin(), std::ptrdiff_t(sourceImage.size()));
+        for (const auto &[rowid, values] : sourceImage) {
+            ASSERT_NE(imported, targetImage.end()) << name;
+            for (size_t c = 0; c < values.size(); ++c) {
+                const std::string expected = values[c] == "text ''" ? "null NULL" : values[c];
+                EXPECT_EQ(imported->second.at(c), expected) << name << " row " << rowid << " column " << c;
+            }
+            ++imported;
+        }
     }
 }
 
