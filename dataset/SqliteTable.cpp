@@ -181,7 +181,7 @@ void TSqliteTable::postUpdate()
     // what the file holds, also when another program wrote it since.
     if (assigned.empty())
         return;
-    if (update_.fields != assigned || update_.generation != Fields().Generation() || update_.table != tableName_) {
+    if (!update_.matches(assigned, Fields().Generation(), tableName_, false)) {
         const std::string head = "update " + quotedSqlName(tableName_) + " set ";
         std::string shown;
         std::string compiled;
@@ -192,7 +192,7 @@ void TSqliteTable::postUpdate()
         }
         shown.back() = ' ';
         compiled.pop_back();
-        update_ = {assigned, Fields().Generation(), tableName_, head + "\r\n" + shown + "\r\n",
+        update_ = {assigned, Fields().Generation(), tableName_, false, head + "\r\n" + shown + "\r\n",
                    head + compiled + " where rowid=?", assigned};
     }
     lastTableSQL_ = update_.shown + " where rowid=" + quotedSqlLiteral(std::to_string(currentRowid_)) + "\r\n";
@@ -201,8 +201,29 @@ void TSqliteTable::postUpdate()
 
 bool TSqliteTable::postInsert()
 {
-    std::vector<int> named;
+    const std::vector<int> assigned = assignedFields();
     const bool autoIncFirst = primaryAutoInc_ && fieldDefs_.Count() > 0 && fieldDefs_[0].DataType == ftInteger;
+    // A detail's INSERT carries its master's values; any other is the same
+    // text for every row with the same assigned fields (an import's rows).
+    if (MasterSource() || !insert_.matches(assigned, Fields().Generation(), tableName_, autoIncFirst))
+        insert_ = insertShape(assigned, autoIncFirst);
+    lastTableSQL_ = insert_.shown;
+    Connection()->ExecTableStatement(lastTableSQL_, insert_.compiled, insert_.binding, Fields(), std::nullopt);
+    if (autoIncFirst && FieldCount() > 0)
+        Fields()[0]->setAsInteger(sqlite3_last_insert_rowid(Connection()->Handle()));
+    // A column left to a default the new record could not show (an
+    // expression) holds what the engine made of it: the row is read back.
+    const std::vector<TColumnDefault> &defaults = columnDefaults();
+    for (size_t i = 0; i < defaults.size(); ++i) {
+        const bool shown = i < defaultShown_.size() && defaultShown_[i];
+        if (defaults[i].kind != TColumnDefault::Kind::None && !shown && !FieldAssigned(int(i)))
+            return true;
+    }
+    return false;
+}
+
+TSqliteTable::StatementShape TSqliteTable::insertShape(const std::vector<int> &assigned, bool autoIncFirst) const
+{
     const auto pairs = MasterSource() ? MasterPairs() : std::vector<std::pair<std::string, std::string>>();
     TDataSet *master = MasterDataSet();
     auto masterFieldOf = [&](const std::string &name) -> const std::string * {
@@ -215,49 +236,38 @@ bool TSqliteTable::postInsert()
     // The INSERT names the fields the user gave a value, a detail's link
     // columns and an engine-assigned key; every other column takes its
     // default, as the engine gives it.
+    StatementShape shape{assigned, Fields().Generation(), tableName_, autoIncFirst, {}, {}, {}};
     std::string names, shownValues, compiledValues;
-    std::vector<int> binding;
-    bool readBack = false;
-    const std::vector<TColumnDefault> &defaults = columnDefaults();
     for (int i = 0; i < FieldCount(); ++i) {
         const std::string &name = Fields()[i]->FieldName();
         const std::string *masterField = master ? masterFieldOf(name) : nullptr;
-        std::string value;
+        std::string shown, compiled;
         if (i == 0 && autoIncFirst) {
-            value = "null";
+            shown = compiled = "null";
         } else if (masterField) {
-            value = quotedSqlLiteral(master->FieldByName(*masterField)->AsString());
-        } else if (FieldAssigned(i)) {
-            shownValues += ":" + name + ",";
-            compiledValues += "?,";
-            binding.push_back(i);
-            names += quotedSqlName(name) + ",";
-            continue;
+            shown = compiled = quotedSqlLiteral(master->FieldByName(*masterField)->AsString());
+        } else if (std::binary_search(assigned.begin(), assigned.end(), i)) {
+            shown = ":" + name;
+            compiled = "?";
+            shape.binding.push_back(i);
         } else {
-            const bool hasDefault = size_t(i) < defaults.size() && defaults[size_t(i)].kind != TColumnDefault::Kind::None;
-            if (hasDefault && !(size_t(i) < defaultShown_.size() && defaultShown_[size_t(i)]))
-                readBack = true;
             continue;
         }
         names += quotedSqlName(name) + ",";
-        shownValues += value + ",";
-        compiledValues += value + ",";
+        shownValues += shown + ",";
+        compiledValues += compiled + ",";
     }
     const std::string head = "insert into " + quotedSqlName(tableName_);
     if (names.empty()) {
-        lastTableSQL_ = head + " default values";
-        Connection()->ExecTableStatement(lastTableSQL_, lastTableSQL_, {}, Fields(), std::nullopt);
-    } else {
-        names.back() = ')';
-        shownValues.back() = ')';
-        compiledValues.back() = ')';
-        lastTableSQL_ = head + " (" + names + " values (" + shownValues;
-        Connection()->ExecTableStatement(lastTableSQL_, head + " (" + names + " values (" + compiledValues, binding,
-                                         Fields(), std::nullopt);
+        shape.shown = shape.compiled = head + " default values";
+        return shape;
     }
-    if (autoIncFirst && FieldCount() > 0)
-        Fields()[0]->setAsInteger(sqlite3_last_insert_rowid(Connection()->Handle()));
-    return readBack;
+    names.back() = ')';
+    shownValues.back() = ')';
+    compiledValues.back() = ')';
+    shape.shown = head + " (" + names + " values (" + shownValues;
+    shape.compiled = head + " (" + names + " values (" + compiledValues;
+    return shape;
 }
 
 void TSqliteTable::readRowBack(int64_t rowid)

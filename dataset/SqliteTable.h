@@ -58,17 +58,24 @@ private:
     std::string orderBy_;
     bool primaryAutoInc_ = false;
     std::vector<std::string> sqlLines_;
-    // An UPDATE's texts for one set of assigned fields: bulk edits of one
-    // column post the same statement row after row.
-    struct UpdateShape {
-        std::vector<int> fields;
+    // A statement's texts for one set of assigned fields: bulk edits of one
+    // column and the rows of an import post the same statement row after row.
+    struct StatementShape {
+        std::vector<int> fields; // assigned, ascending
         uint64_t generation = 0;
         std::string table;
-        std::string shown;    // up to the where line, parameters by name
-        std::string compiled; // parameters as "?", the rowid last
+        bool autoInc = false;
+        std::string shown;    // parameters by name, as LastTableSQL shows them
+        std::string compiled; // parameters as "?" (an UPDATE's rowid last)
         std::vector<int> binding;
+        bool matches(const std::vector<int> &f, uint64_t g, const std::string &t, bool a) const
+        {
+            return generation == g && autoInc == a && fields == f && table == t;
+        }
     };
-    UpdateShape update_;
+    StatementShape insertShape(const std::vector<int> &assigned, bool autoIncFirst) const;
+    StatementShape update_;
+    StatementShape insert_;
     std::optional<std::vector<TColumnDefault>> defaults_; // by field, read once per open
     std::vector<bool> defaultShown_;                      // of the record being inserted
     std::string lastTableSQL_;
