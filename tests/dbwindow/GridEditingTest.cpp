@@ -340,6 +340,44 @@ TEST_F(GridEditingTest, TheSelectionHoldsExactlyTheRowsTheUserSelected)
     EXPECT_TRUE(grid->SelectedRows().empty()) << "after detaching";
 }
 
+// A day of editing: every cell typed into and posted, by each way a row is
+// left or a cell is written, must not leave its editor behind under the grid.
+TEST_F(GridEditingTest, HundredsOfEditsLeaveAtMostOneCellEditorUnderTheGrid)
+{
+    const auto editorsUnderTheGrid = [&] {
+        // What the event loop runs meanwhile, twice: a deletion requested
+        // from an event is carried out on the next pass.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return grid->findChildren<QLineEdit *>().size();
+    };
+    clickCell(0, kWeightColumn);
+    for (int i = 0; i < 300; ++i) {
+        type(QString::number(100 + i));
+        switch (i % 4) {
+        case 0: press(Qt::Key_Down); break;
+        case 1: press(Qt::Key_Up); break;
+        case 2: press(Qt::Key_Return); press(Qt::Key_Left); break; // written, not posted
+        default: clickCell(i % 20, kWeightColumn); break;
+        }
+    }
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(dialogs.messagesAsked().empty()) << messages();
+    EXPECT_LE(editorsUnderTheGrid(), 1);
+
+    // A refused value, corrected, then posted: the same.
+    for (int i = 0; i < 20; ++i) {
+        clickCell(3, kWeightColumn);
+        type(QStringLiteral("x"));
+        press(Qt::Key_Down);
+        editor()->selectAll();
+        type(QString::number(i));
+        press(Qt::Key_Down);
+    }
+    EXPECT_LE(editorsUnderTheGrid(), 1);
+    EXPECT_EQ(readBack(path, "select Weight from StdItems where rowid=4"), "19");
+}
+
 TEST_F(GridEditingTest, ALabelToggleChangesTitlesWithoutReadingTheRowsAgain)
 {
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
