@@ -195,14 +195,35 @@ std::optional<QModelIndex> TDbGrid::leaveRowFor(const QModelIndex &target)
     if (target.row() == ds->ActiveViewRow()) {
         // Another cell of the same row: the typed text goes into its field
         // first, or the editor keeps it and the cell stays.
-        if (!reportingLater([this] { writeEditorText(); }))
+        if (!reportingLater([this] { writeEditorText(); })) {
+            refocusEditorLater();
             return std::nullopt;
+        }
         return target;
     }
     const int reached = model_->moveToRow(target.row());
-    if (reached < 0)
+    if (reached < 0) {
+        refocusEditorLater();
         return std::nullopt;
+    }
     return model_->index(reached, target.column());
+}
+
+// The view takes the focus from the editor before it tries a move (a key the
+// editor passed on), and a modal error box gives it back to whatever had it
+// when the box opened: without this the keys after the error would reach the
+// grid, not the cell holding the refused text. Queued after the error report,
+// it runs while the box is up and makes the editor its window's focus widget,
+// which is what the box's closing gives the focus to.
+void TDbGrid::refocusEditorLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (editor_ && editor_->isVisible())
+                editor_->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void TDbGrid::followCurrentRecord(int row)
@@ -323,8 +344,10 @@ void TDbGrid::closeEditorAfterPost()
 void TDbGrid::RzDBGrid1KeyPress(QWidget *editor)
 {
     if (editor) {
-        if (!reportingLater([this] { writeEditorText(); }))
+        if (!reportingLater([this] { writeEditorText(); })) {
+            refocusEditorLater();
             return; // the editor keeps the refused text
+        }
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     const QModelIndex current = currentIndex();

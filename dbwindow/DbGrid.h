@@ -84,6 +84,9 @@ private:
     void sizeColumns();
     void appendAfterLastRow();
     void focusMoved(QWidget *from, QWidget *to);
+    // After a refused text the user goes on typing in the cell: the editor
+    // gets the focus back once the error has been shown.
+    void refocusEditorLater();
 
     dataset::DatasetTableModel *model_ = nullptr;
     QPointer<QLineEdit> editor_;

@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -268,6 +270,75 @@ TEST_F(GridEditingTest, ARefusedValueKeepsTheRowInEditWithTheTypedTextAndEscapeR
     EXPECT_EQ(currentRow(), 5);
     before[4][kWeightColumn] = "9";
     EXPECT_TRUE(newRowsAndCheckTheRest().empty());
+}
+
+// Real message boxes, each closed with Enter from a timer as soon as it is up,
+// as a user closes an error; the other dialogs stay scripted.
+class BoxesClosedByEnter : public test::ScriptedModalUi {
+public:
+    ui::MessageResult message(const ui::MessageRequest &request) override
+    {
+        texts.push_back(request.text);
+        QWidget *active = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::Critical, request.caption, request.text, QMessageBox::Ok, request.owner);
+        QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
+        box.exec();
+        // The window manager gives the activation back to the window the box
+        // came over (the offscreen platform has none to do it).
+        if (active) {
+            active->activateWindow();
+            QApplication::processEvents();
+        }
+        return ui::MessageResult::Ok;
+    }
+    QStringList texts;
+};
+
+// Keys go where the focus is, as a keyboard sends them.
+void pressFocused(Qt::Key key)
+{
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QApplication::processEvents();
+}
+void typeFocused(const QString &text)
+{
+    for (const QChar c : text) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QApplication::processEvents();
+}
+
+TEST_F(GridEditingTest, AfterARefusedValueAndItsErrorBoxTheKeysReachTheCellAgain)
+{
+    BoxesClosedByEnter boxes; // installed over the scripted seam for this test
+    clickCell(3, kWeightColumn);
+    typeFocused(QStringLiteral("abc"));
+    pressFocused(Qt::Key_Down);
+    ASSERT_EQ(boxes.texts.size(), 1) << "the refusal is shown";
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), editor()) << "the cell editor has the focus back";
+
+    pressFocused(Qt::Key_Backspace);
+    pressFocused(Qt::Key_Backspace);
+    pressFocused(Qt::Key_Backspace);
+    typeFocused(QStringLiteral("9"));
+    pressFocused(Qt::Key_Down);
+    EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(currentRow(), 4);
+    EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=4"), "9");
+
+    // Enter in the cell refuses the same way, and the cell keeps the keys.
+    typeFocused(QStringLiteral("x"));
+    pressFocused(Qt::Key_Return);
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), editor());
+    pressFocused(Qt::Key_Backspace);
+    typeFocused(QStringLiteral("12"));
+    pressFocused(Qt::Key_Up);
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=5"), "12");
 }
 
 TEST_F(GridEditingTest, ClosingTheWindowPostsAPendingEditAndAFailingOneKeepsItOpen)
