@@ -276,10 +276,21 @@ QItemSelectionModel::SelectionFlags TDbGrid::selectionCommand(const QModelIndex 
 
 void TDbGrid::mousePressEvent(QMouseEvent *event)
 {
-    // The right button opens the popup menu over the rows as they are
-    // selected; it neither moves the current row nor changes the selection.
+    // The right button opens the popup menu over the row under the mouse: on
+    // a selected row the selection stays as it is, on any other row that row
+    // becomes the current and the only selected one, so the menu's commands
+    // act on what the user pointed at. A row that cannot be left (a refused
+    // edit) keeps the grid where it is, and nothing is selected.
     if (event->button() == Qt::RightButton) {
         event->accept();
+        const QModelIndex under = indexAt(event->position().toPoint());
+        if (!under.isValid() || selectionModel()->isRowSelected(under.row()))
+            return;
+        selectionModel()->setCurrentIndex(under, QItemSelectionModel::NoUpdate);
+        const QModelIndex reached = currentIndex();
+        if (!reached.isValid() || reached.row() != under.row())
+            return;
+        selectionModel()->select(reached, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return;
     }
     QTableView::mousePressEvent(event);

@@ -381,11 +381,17 @@ TEST_F(GridEditingTest, TheSelectionHoldsExactlyTheRowsTheUserSelected)
     clickCell(4, 2, Qt::ControlModifier);
     EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{1, 4}));
     menuFollows(true);
-    const QModelIndex other = grid->model()->index(7, 2);
-    QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, grid->visualRect(other).center());
-    EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{1, 4})) << "the popup's button keeps the selection";
+    const auto rightClick = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(row, 2)).center());
+    };
+    rightClick(4);
+    EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{1, 4})) << "the popup's button on a selected row keeps the selection";
     clickCell(1, 2, Qt::ControlModifier);
     EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{4}));
+    rightClick(7);
+    EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{7})) << "on another row it selects that row alone";
+    EXPECT_EQ(currentRow(), 7);
 
     clickCell(4, 2);
     clickCell(6, 2, Qt::ShiftModifier);
