@@ -118,12 +118,37 @@ int DatasetTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : columns_;
 }
 
+namespace {
+
+bool isNumberType(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
     TDataSet *ds = DataSet();
     if (!ds || !index.isValid() || index.row() >= rows_ || index.column() >= columns_)
+        return {};
+    // Numbers line up by their last digit, as in a spreadsheet.
+    if (role == Qt::TextAlignmentRole) {
+        if (index.column() < ds->FieldCount() && isNumberType(ds->Fields()[index.column()]->DataType()))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     QVariant result;
     const_cast<DatasetTableModel *>(this)->guarded([&] {

@@ -96,6 +96,12 @@ void TFrmDBMain::connectHandlers()
     for (QCheckBox *box : {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox4, RzCheckBox7})
         connect(box, &QCheckBox::clicked, this, ui::guarded([this, box](bool) { RzCheckBox1Click(box); }));
     connect(RzDBGrid1, &TDbGrid::cellClicked, this, [this](int column) { RzDBGrid1CellClick(column); });
+    // However the current row moved (keys, a search, the navigator, a post),
+    // the balancing aids show that row.
+    connect(DataSource, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
+        if (event != dataset::TDataEvent::UpdateState && event != dataset::TDataEvent::LayoutChange)
+            followCurrentRow();
+    });
     connect(pm1, &QMenu::aboutToShow, this, ui::guarded(this, &TFrmDBMain::pm1Popup));
     RzDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RzDBGrid1, &QWidget::customContextMenuRequested, this,
@@ -177,10 +183,14 @@ void TFrmDBMain::RzPageControl1PageChange()
     Table->Open();
 }
 
+// Every page shows what its box says: ticked, the field names; unticked, the
+// labels. The skills and inner-demon pages start unticked, so their labels
+// show by default and the box agrees with the titles.
 void TFrmDBMain::TableAfterOpen()
 {
     const int page = RzPageControl1->currentIndex();
-    if ((page == 0 && RzCheckBox1->isChecked()) || (page == 1 && RzCheckBox2->isChecked()))
+    const QCheckBox *boxes[] = {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox4, RzCheckBox7};
+    if (page < 0 || page >= int(std::size(boxes)) || boxes[page]->isChecked())
         return;
     ApplyColumnLabels(page);
 }

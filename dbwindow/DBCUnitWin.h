@@ -154,6 +154,10 @@ private:
     void connectSearchHandlers();
     void connectRowCommands();
     void connectBalancingAids();
+    // The skill power test's inputs and the name-colour slider follow the
+    // current row of their page; nothing is written.
+    void followCurrentRow();
+    void previewNameColour(int v);
     // Filtered on, filter text, filtered off: the reopen carries the filter,
     // a later reopen (the navigator's refresh) does not.
     void applyFilter(const std::string &filter);

@@ -92,7 +92,7 @@ void TFrmDBMain::buildPages()
     // Skills
     TabSheet3 = addPage(RzPageControl1, "TabSheet3", QStringLiteral("技能"));
     {
-        FilterGroupSpec spec{"RzCheckBox3", true, "RzLabel6", "RzEdit4", QStringLiteral("技能名称:"), "CheckBox6", "RzButton5",
+        FilterGroupSpec spec{"RzCheckBox3", false, "RzLabel6", "RzEdit4", QStringLiteral("技能名称:"), "CheckBox6", "RzButton5",
                              "RzLabel7", "RzComboBox3"};
         spec.categoryEnabled = false;
         const FilterGroup g = makeFilterGroup(TabSheet3, spec);
@@ -105,7 +105,7 @@ void TFrmDBMain::buildPages()
     // Inner demons: the search controls are laid out but never in use.
     TabSheet4 = addPage(RzPageControl1, "TabSheet4", QStringLiteral("心魔"));
     {
-        FilterGroupSpec spec{"RzCheckBox4", true, "RzLabel5", "RzEdit3", QStringLiteral("Lable:"), "CheckBox8", "RzButton8",
+        FilterGroupSpec spec{"RzCheckBox4", false, "RzLabel5", "RzEdit3", QStringLiteral("Lable:"), "CheckBox8", "RzButton8",
                              "RzLabel8", "RzComboBox4"};
         spec.searchEnabled = false;
         const FilterGroup g = makeFilterGroup(TabSheet4, spec);

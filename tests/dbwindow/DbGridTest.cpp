@@ -222,6 +222,16 @@ TEST_F(DbGridTest, ACellClickOnTheSkillsPageFillsThePowerTestAndFailuresChangeNo
     EXPECT_TRUE(dialogs.messagesAsked().empty()) << "the handler swallows its errors";
 }
 
+TEST_F(DbGridTest, NumbersAreRightAlignedAndTextsAreNot)
+{
+    const auto alignment = [&](int column) {
+        return grid->model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    };
+    EXPECT_TRUE(alignment(4) & Qt::AlignRight) << "Weight";
+    EXPECT_TRUE(alignment(0) & Qt::AlignRight) << "Idx";
+    EXPECT_FALSE(alignment(1) & Qt::AlignRight) << "Name";
+}
+
 TEST_F(DbGridTest, TheNavigatorHasTenButtonsWithTheirHintsAndMovesTheGrid)
 {
     const char16_t *hints[] = {u"到首记录", u"上一记录", u"下一记录", u"到尾记录", u"增加数据",
