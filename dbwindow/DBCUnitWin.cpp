@@ -6,6 +6,7 @@
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
 #include "dbwindow/GameVocabulary.h"
+#include "dbwindow/RowCount.h"
 #include "dataset/PosFunction.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
@@ -101,6 +102,9 @@ void TFrmDBMain::connectHandlers()
     connect(DataSource, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
         if (event != dataset::TDataEvent::UpdateState && event != dataset::TDataEvent::LayoutChange)
             followCurrentRow();
+        if (event == dataset::TDataEvent::DataSetChange || event == dataset::TDataEvent::RowsInserted ||
+            event == dataset::TDataEvent::RowsRemoved)
+            showRowCount(event == dataset::TDataEvent::DataSetChange);
     });
     connect(pm1, &QMenu::aboutToShow, this, ui::guarded(this, &TFrmDBMain::pm1Popup));
     RzDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -214,6 +218,25 @@ void TFrmDBMain::ApplyColumnLabels(int page)
     dataset::TFields &fields = Table->Fields();
     for (int i = 0; i < fields.Count() && size_t(i) < labels.size(); ++i)
         fields[i]->setDisplayLabel(text::toGbk(QString::fromUtf16(labels[size_t(i)])));
+}
+
+void TFrmDBMain::showRowCount(bool opened)
+{
+    if (!Table->Active()) {
+        RowCountLabel->clear();
+        return;
+    }
+    const int shown = Table->RecordCount();
+    const bool filtered = !Table->Filter().empty();
+    if (opened) {
+        // Counting the table is one more statement, run only while a filter
+        // hides rows; otherwise what is read is all there is.
+        tableRows_ = filtered ? countTableRows(*SqliteDB1, Table->TableName()) : shown;
+        shownAtOpen_ = shown;
+    }
+    // Rows added or deleted since the open change both counts alike.
+    const int total = tableRows_ < 0 ? -1 : tableRows_ + (shown - shownAtOpen_);
+    RowCountLabel->setText(rowCountText(shown, total, filtered));
 }
 
 void TFrmDBMain::pm1Popup()

@@ -142,7 +142,13 @@ void TFrmDBMain::buildGridArea()
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(RzPageControl1);
     layout->addWidget(RzDBGrid1, 1);
-    layout->addWidget(DBNavigator);
+    RowCountLabel = new QLabel(widget());
+    RowCountLabel->setObjectName(QStringLiteral("RowCountLabel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(DBNavigator);
+    bottom->addStretch(1);
+    bottom->addWidget(RowCountLabel);
+    layout->addLayout(bottom);
 }
 
 void TFrmDBMain::buildPopupMenu()
