@@ -3,6 +3,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
+#include "dbwindow/DatabaseFileCheck.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
 #include "dbwindow/GameVocabulary.h"
@@ -136,7 +137,16 @@ void TFrmDBMain::FillCategoryList()
 void TFrmDBMain::OpenDatabase(const QString &path)
 {
     SqliteDB1->setDatabase(path);
+    // A file that cannot be a database is said to be one, not taken for an
+    // enciphered file whose password the user would be asked for in vain.
+    if (cannotBeDatabaseFile(path)) {
+        ui::modalUi().message({this, QStringLiteral("打开数据库"), QStringLiteral("不是有效的数据库文件"),
+                               ui::MessageIcon::Error, ui::MessageButtons::Ok});
+        close();
+        return;
+    }
     QString password;
+    QString prompt = QStringLiteral("输入数据库密码:");
     for (;;) {
         SqliteDB1->Open();
         if (!password.isEmpty())
@@ -145,12 +155,13 @@ void TFrmDBMain::OpenDatabase(const QString &path)
             break;
         password.clear();
         QString entered;
-        if (!ui::modalUi().password({this, QStringLiteral("打开加密的数据库"), QStringLiteral("输入数据库密码:"), password},
-                                    entered)) {
+        if (!ui::modalUi().password({this, QStringLiteral("打开加密的数据库"), prompt, password}, entered)) {
             close();
             return;
         }
         password = entered;
+        // Asked again, the user learns the last one was wrong.
+        prompt = QStringLiteral("密码错误，请重新输入数据库密码:");
         SqliteDB1->Close();
     }
     SqliteDB1->CreateFunction("Pos", 2, &dataset::PosFunction);
