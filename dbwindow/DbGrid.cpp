@@ -8,8 +8,10 @@
 #include "dbwindow/RowIndicator.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
+#include "ui/ModalUi.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -389,8 +391,81 @@ void TDbGrid::appendAfterLastRow()
     ds->Append();
 }
 
+namespace {
+
+// The clipboard's text as lines of values: a spreadsheet separates them by
+// tabs, the copy command of the popup menu by ";". A line break at the end
+// ends the last line, it adds no empty one.
+QList<QStringList> pastedBlock(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    QList<QStringList> rows;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        rows.append(line.split(line.contains(QLatin1Char('\t')) ? QLatin1Char('\t') : QLatin1Char(';')));
+    return rows;
+}
+
+} // namespace
+
+bool TDbGrid::event(QEvent *event)
+{
+    // Ctrl+V on a cell is the grid's own paste, before any shortcut of the
+    // frame's takes it.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void TDbGrid::pasteClipboard()
+{
+    dataset::TDataSet *ds = dataSet();
+    const QModelIndex start = currentIndex();
+    if (!ds || !ds->Active() || !model_ || (editor_ && editor_->isVisible()))
+        return;
+    const QList<QStringList> block = pastedBlock(QGuiApplication::clipboard()->text());
+    const int firstColumn = start.isValid() ? start.column() : 0;
+    int row = start.isValid() ? start.row() : 0;
+    int dropped = 0;
+    const bool oneCell = block.size() == 1 && block.front().size() == 1;
+    for (qsizetype line = 0; line < block.size(); ++line, ++row) {
+        if (line > 0 || ds->IsEmpty()) {
+            if (row >= model_->rowCount()) {
+                ds->CheckBrowseMode();
+                ds->Append();
+            } else if (model_->moveToRow(row) < 0) {
+                return; // the row before could not be posted; its error is shown
+            }
+        }
+        const int at = ds->ActiveViewRow();
+        const QStringList &values = block[line];
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const int column = firstColumn + int(i);
+            if (column >= model_->columnCount()) {
+                ++dropped;
+                continue;
+            }
+            model_->writeCell(model_->index(at, column), values[i]); // a refusal stops the paste here
+        }
+        if (!oneCell)
+            ds->CheckBrowseMode();
+    }
+    if (dropped > 0)
+        ui::modalUi().message({window(), QStringLiteral("粘贴"),
+                               QStringLiteral("%1 个值超出最后一列，没有粘贴。").arg(dropped),
+                               ui::MessageIcon::Information, ui::MessageButtons::Ok});
+}
+
 void TDbGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        ui::guarded([this] { pasteClipboard(); })();
+        return;
+    }
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -339,6 +340,55 @@ TEST_F(GridEditingTest, AfterARefusedValueAndItsErrorBoxTheKeysReachTheCellAgain
     pressFocused(Qt::Key_Up);
     EXPECT_EQ(boxes.texts.size(), 2);
     EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=5"), "12");
+}
+
+TEST_F(GridEditingTest, CtrlVPastesIntoACellAndABlockFillsRowsAndAddsNewOnes)
+{
+    // One value: the cell takes it and the row is posted when left.
+    QGuiApplication::clipboard()->setText(QStringLiteral("55"));
+    clickCell(3, kWeightColumn);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->Table->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(grid->model()->index(3, kWeightColumn).data().toString(), QStringLiteral("55"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=4"), "55");
+    before[4][kWeightColumn] = "55";
+
+    // A spreadsheet's block from the last row: the rows after it are new.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\r\n3\t4\r\n5\t6\r\n"));
+    clickCell(24, kWeightColumn);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(readBack(path, "select Weight || ',' || Anicount from StdItems where rowid=25"), "1,2");
+    before[25][kWeightColumn] = "1";
+    before[25][kWeightColumn + 1] = "2";
+    const auto added = newRowsAndCheckTheRest();
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0][kWeightColumn] + "," + added[0][kWeightColumn + 1], "3,4");
+    EXPECT_EQ(added[1][kWeightColumn] + "," + added[1][kWeightColumn + 1], "5,6");
+    EXPECT_TRUE(dialogs.messagesAsked().empty()) << messages();
+
+    // The copy command's own format, past the last column: the rest is dropped with a message.
+    QGuiApplication::clipboard()->setText(QStringLiteral("7;8;9"));
+    clickCell(0, 37);
+    press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.messagesAsked().size(), 1u);
+    EXPECT_TRUE(dialogs.messagesAsked()[0].text.contains(QLatin1String("1 ")));
+    EXPECT_EQ(readBack(path, "select quote(DerateAntiMagic) || ',' || quote(Derate) from StdItems where rowid=1"), "7,8");
+}
+
+TEST_F(GridEditingTest, APastedValueTheColumnRefusesStopsThePasteWithItsRowInEdit)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("11\nabc\n13"));
+    clickCell(5, kWeightColumn);
+    press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.messagesAsked().size(), 1u) << "the refusal is shown";
+    EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=6"), "11");
+    EXPECT_EQ(currentRow(), 6);
+    EXPECT_EQ(window->Table->State(), TDataSetState::dsEdit);
+    press(Qt::Key_Escape);
+    before[6][kWeightColumn] = "11";
+    EXPECT_TRUE(newRowsAndCheckTheRest().empty());
 }
 
 TEST_F(GridEditingTest, ClosingTheWindowPostsAPendingEditAndAFailingOneKeepsItOpen)
