@@ -164,6 +164,7 @@ void TFrmDBMain::OpenDatabase(const QString &path)
         prompt = QStringLiteral("密码错误，请重新输入数据库密码:");
         SqliteDB1->Close();
     }
+    Keyed = !password.isEmpty();
     SqliteDB1->CreateFunction("Pos", 2, &dataset::PosFunction);
     // The layouts of the engine's tables are read, but no rule tells an old
     // layout from a current one, so nothing is concluded and nothing upgraded.

@@ -104,6 +104,10 @@ public:
 
     ui::FileRequest dlgSave;
 
+    // Whether the open file is enciphered under a password: set by the open
+    // and by the encryption commands, for what they tell the user.
+    bool Keyed = false;
+
     // The generator the balancing aids draw from; seeded when the window is created.
     std::mt19937 random;
 
