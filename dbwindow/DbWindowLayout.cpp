@@ -73,6 +73,9 @@ void TFrmDBMain::buildPages()
         RzEdit1->setToolTip(QStringLiteral("过滤显示指定的物品数据，输入物品名称后，单击查找按钮，支持模糊查找。"));
         RzComboBox1->setToolTip(QStringLiteral("过滤显示指定类型的物品数据。"));
         RzComboBox1->setMaxVisibleItems(20);
+        // Styles that drop the whole list over the box (Fusion) ignore the
+        // limit; a list popup keeps it.
+        RzComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         stackOnPage(TabSheet1, {g.group});
     }
 
