@@ -1,5 +1,7 @@
 #include "app/EncryptionCommands.h"
 
+#include "app/MainUnit.h"
+
 #include "dataset/SqliteDB.h"
 #include "dataset/UiHooks.h"
 #include "dbwindow/DBCUnitWin.h"
@@ -7,6 +9,7 @@
 #include "ui/ModalUi.h"
 
 #include <QPointer>
+#include <QStatusBar>
 
 #include <string>
 
@@ -16,10 +19,10 @@ namespace {
 
 // Rewrites every page of the window's database under password (empty: none).
 // The edit pending in the grid goes to the file first, so what the user sees
-// is what gets re-keyed. Success is silent; a refusal is shown, since the
-// user would otherwise take the file for re-keyed, and the file and the
-// connection stay under the old key.
-void rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &password, const QString &failurePrefix)
+// is what gets re-keyed. Success is told in the status bar; a refusal is
+// shown in a box, since the user would otherwise take the file for re-keyed,
+// and the file and the connection stay under the old key.
+bool rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &password, const QString &failurePrefix)
 {
     window.PostPendingEdit();
     dataset::TSqliteDB &connection = *window.SqliteDB1;
@@ -33,9 +36,17 @@ void rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &passwo
         rekeyed = connection.Rekey(password);
     }
     if (rekeyed)
-        return;
+        return true;
     ui::modalUi().message({&window, QStringLiteral("错误"), failurePrefix + text::fromGbk(connection.EngineMessage()),
                            ui::MessageIcon::Error, ui::MessageButtons::Ok});
+    return false;
+}
+
+// Five seconds in the status bar: enough to read, no box to close.
+void tellDone(const QString &what, const dbwindow::TFrmDBMain &window)
+{
+    if (MainForm)
+        MainForm->statusBar()->showMessage(what + window.windowTitle(), 5000);
 }
 
 } // namespace
@@ -46,7 +57,11 @@ void EncryptDatabase(dbwindow::TFrmDBMain &window)
     QString password;
     if (!ui::modalUi().newPassword(password) || !alive)
         return;
-    rekeyWindowDatabase(window, text::toGbk(password), QStringLiteral("数据库加密失败："));
+    const bool wasKeyed = window.Keyed;
+    if (!rekeyWindowDatabase(window, text::toGbk(password), QStringLiteral("数据库加密失败：")))
+        return;
+    window.Keyed = true;
+    tellDone(wasKeyed ? QStringLiteral("数据库密码已更改：") : QStringLiteral("数据库已加密："), window);
 }
 
 void DecryptDatabase(dbwindow::TFrmDBMain &window)
@@ -57,7 +72,12 @@ void DecryptDatabase(dbwindow::TFrmDBMain &window)
                                ui::MessageIcon::Warning, ui::MessageButtons::OkCancel});
     if (answer != ui::MessageResult::Ok || !alive)
         return;
-    rekeyWindowDatabase(window, std::string(), QStringLiteral("数据库解密失败："));
+    const bool wasKeyed = window.Keyed;
+    if (!rekeyWindowDatabase(window, std::string(), QStringLiteral("数据库解密失败：")))
+        return;
+    window.Keyed = false;
+    if (wasKeyed) // a plain file stays as it was: nothing to tell
+        tellDone(QStringLiteral("数据库已解密："), window);
 }
 
 } // namespace torvik::app

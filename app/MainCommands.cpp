@@ -82,7 +82,7 @@ void TMainForm::createCommands()
     connect(EditCopy1, &QAction::triggered, this, ui::guarded(&copyFocusedText));
     connect(EditPaste1, &QAction::triggered, this, ui::guarded(&pasteIntoFocusedText));
 
-    connect(WindowCascade1, &QAction::triggered, this, ui::guarded([this] { mdi_->cascadeSubWindows(); }));
+    connect(WindowCascade1, &QAction::triggered, this, ui::guarded([this] { cascade(*mdi_); }));
     connect(WindowTileHorizontal1, &QAction::triggered, this, ui::guarded([this] { tileHorizontally(*mdi_); }));
     connect(WindowTileVertical1, &QAction::triggered, this, ui::guarded([this] { tileVertically(*mdi_); }));
     connect(WindowMinimizeAll1, &QAction::triggered, this, ui::guarded([this] { minimizeAll(*mdi_); }));

@@ -48,6 +48,13 @@ void tileVertically(QMdiArea &area)
     tile(area, false);
 }
 
+void cascade(QMdiArea &area)
+{
+    area.cascadeSubWindows();
+    for (QMdiSubWindow *w : windows(area, false))
+        w->resize(qMax(w->width(), kCascadeMinimumWidth), qMax(w->height(), kCascadeMinimumHeight));
+}
+
 void minimizeAll(QMdiArea &area)
 {
     const QList<QMdiSubWindow *> list = area.subWindowList(QMdiArea::CreationOrder);

@@ -1,5 +1,7 @@
 #include "app/TextFieldCommands.h"
 
+#include "dbwindow/DbGrid.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
@@ -34,6 +36,8 @@ void pasteIntoFocusedText()
 {
     if (QLineEdit *edit = focusedTextField())
         edit->paste();
+    else if (auto *grid = qobject_cast<dbwindow::TDbGrid *>(QApplication::focusWidget()))
+        grid->pasteClipboard(); // a cell that is not being edited
 }
 
 bool canCopyFocusedText()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The clipboard commands act on the focused text field: a search field, a
-// number box or the grid's cell editor.
+// number box or the grid's cell editor; paste also on a grid cell that is not
+// being edited.
 
 class QLineEdit;
 

@@ -1,7 +1,9 @@
 #include "dataset/DatasetTableModel.h"
 
+#include "dataset/Errors.h"
 #include "dataset/UiHooks.h"
 #include "text/Gbk.h"
+#include "text/HexDigits.h"
 
 #include <QCoreApplication>
 
@@ -118,18 +120,81 @@ int DatasetTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : columns_;
 }
 
+namespace {
+
+bool isNumberType(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: return true;
+    default: return false;
+    }
+}
+
+bool isBinaryType(TFieldType type)
+{
+    return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes;
+}
+
+// A blob's bytes as hexadecimal digits, two per byte: raw bytes decoded as
+// GBK would show garbage and could not be typed back.
+QString hexOf(const std::string &bytes)
+{
+    return QString::fromLatin1(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())).toHex().toUpper());
+}
+
+// The bytes typed as hexadecimal digits; spaces between them are allowed.
+std::string bytesOfHex(const QString &typed, const std::string &fieldName)
+{
+    std::string bytes;
+    int high = -1;
+    for (const QChar c : typed) {
+        if (c.isSpace())
+            continue;
+        const int digit = c.unicode() < 128 ? text::hexDigitValue(char(c.unicode())) : -1;
+        if (digit < 0)
+            throw EDatabaseError(text::toGbk(QStringLiteral("'%1' 不是有效的十六进制数据（字段 %2）")
+                                                 .arg(typed, text::fromGbk(fieldName))));
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes += char(high * 16 + digit);
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        throw EDatabaseError(text::toGbk(QStringLiteral("'%1' 的十六进制位数不是偶数（字段 %2）")
+                                             .arg(typed, text::fromGbk(fieldName))));
+    return bytes;
+}
+
+} // namespace
+
 QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
     TDataSet *ds = DataSet();
     if (!ds || !index.isValid() || index.row() >= rows_ || index.column() >= columns_)
+        return {};
+    // Numbers line up by their last digit, as in a spreadsheet.
+    if (role == Qt::TextAlignmentRole) {
+        if (index.column() < ds->FieldCount() && isNumberType(ds->Fields()[index.column()]->DataType()))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     QVariant result;
     const_cast<DatasetTableModel *>(this)->guarded([&] {
         const TRecordView record = ds->ViewRecord(index.row());
+        const TField &field = *ds->Fields()[index.column()];
         if (record)
-            result = text::fromGbk(ds->Fields()[index.column()]->TextIn(record));
+            result = isBinaryType(field.DataType()) ? hexOf(field.TextIn(record)) : text::fromGbk(field.TextIn(record));
         return true;
     });
     return result;
@@ -193,10 +258,11 @@ bool DatasetTableModel::writeCell(const QModelIndex &index, const QString &text)
     // another row would put the text into the wrong record.
     if (index.row() != ds->ActiveViewRow())
         return false;
-    const std::string gbk = text::toGbk(text);
+    TField &field = *ds->Fields()[index.column()];
+    const std::string stored = isBinaryType(field.DataType()) ? bytesOfHex(text, field.DisplayName()) : text::toGbk(text);
     if (ds->State() == TDataSetState::dsBrowse)
         ds->Edit();
-    ds->Fields()[index.column()]->setAsString(gbk);
+    field.setAsString(stored);
     return true;
 }
 

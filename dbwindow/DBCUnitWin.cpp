@@ -3,9 +3,11 @@
 #include "dataset/DataSource.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
+#include "dbwindow/DatabaseFileCheck.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
 #include "dbwindow/GameVocabulary.h"
+#include "dbwindow/RowCount.h"
 #include "dataset/PosFunction.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
@@ -96,6 +98,15 @@ void TFrmDBMain::connectHandlers()
     for (QCheckBox *box : {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox4, RzCheckBox7})
         connect(box, &QCheckBox::clicked, this, ui::guarded([this, box](bool) { RzCheckBox1Click(box); }));
     connect(RzDBGrid1, &TDbGrid::cellClicked, this, [this](int column) { RzDBGrid1CellClick(column); });
+    // However the current row moved (keys, a search, the navigator, a post),
+    // the balancing aids show that row.
+    connect(DataSource, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
+        if (event != dataset::TDataEvent::UpdateState && event != dataset::TDataEvent::LayoutChange)
+            followCurrentRow();
+        if (event == dataset::TDataEvent::DataSetChange || event == dataset::TDataEvent::RowsInserted ||
+            event == dataset::TDataEvent::RowsRemoved)
+            showRowCount(event == dataset::TDataEvent::DataSetChange);
+    });
     connect(pm1, &QMenu::aboutToShow, this, ui::guarded(this, &TFrmDBMain::pm1Popup));
     RzDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RzDBGrid1, &QWidget::customContextMenuRequested, this,
@@ -126,7 +137,16 @@ void TFrmDBMain::FillCategoryList()
 void TFrmDBMain::OpenDatabase(const QString &path)
 {
     SqliteDB1->setDatabase(path);
+    // A file that cannot be a database is said to be one, not taken for an
+    // enciphered file whose password the user would be asked for in vain.
+    if (cannotBeDatabaseFile(path)) {
+        ui::modalUi().message({this, QStringLiteral("打开数据库"), QStringLiteral("不是有效的数据库文件"),
+                               ui::MessageIcon::Error, ui::MessageButtons::Ok});
+        close();
+        return;
+    }
     QString password;
+    QString prompt = QStringLiteral("输入数据库密码:");
     for (;;) {
         SqliteDB1->Open();
         if (!password.isEmpty())
@@ -135,14 +155,16 @@ void TFrmDBMain::OpenDatabase(const QString &path)
             break;
         password.clear();
         QString entered;
-        if (!ui::modalUi().password({this, QStringLiteral("打开加密的数据库"), QStringLiteral("输入数据库密码:"), password},
-                                    entered)) {
+        if (!ui::modalUi().password({this, QStringLiteral("打开加密的数据库"), prompt, password}, entered)) {
             close();
             return;
         }
         password = entered;
+        // Asked again, the user learns the last one was wrong.
+        prompt = QStringLiteral("密码错误，请重新输入数据库密码:");
         SqliteDB1->Close();
     }
+    Keyed = !password.isEmpty();
     SqliteDB1->CreateFunction("Pos", 2, &dataset::PosFunction);
     // The layouts of the engine's tables are read, but no rule tells an old
     // layout from a current one, so nothing is concluded and nothing upgraded.
@@ -177,10 +199,14 @@ void TFrmDBMain::RzPageControl1PageChange()
     Table->Open();
 }
 
+// Every page shows what its box says: ticked, the field names; unticked, the
+// labels. The skills and inner-demon pages start unticked, so their labels
+// show by default and the box agrees with the titles.
 void TFrmDBMain::TableAfterOpen()
 {
     const int page = RzPageControl1->currentIndex();
-    if ((page == 0 && RzCheckBox1->isChecked()) || (page == 1 && RzCheckBox2->isChecked()))
+    const QCheckBox *boxes[] = {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox4, RzCheckBox7};
+    if (page < 0 || page >= int(std::size(boxes)) || boxes[page]->isChecked())
         return;
     ApplyColumnLabels(page);
 }
@@ -204,6 +230,25 @@ void TFrmDBMain::ApplyColumnLabels(int page)
     dataset::TFields &fields = Table->Fields();
     for (int i = 0; i < fields.Count() && size_t(i) < labels.size(); ++i)
         fields[i]->setDisplayLabel(text::toGbk(QString::fromUtf16(labels[size_t(i)])));
+}
+
+void TFrmDBMain::showRowCount(bool opened)
+{
+    if (!Table->Active()) {
+        RowCountLabel->clear();
+        return;
+    }
+    const int shown = Table->RecordCount();
+    const bool filtered = !Table->Filter().empty();
+    if (opened) {
+        // Counting the table is one more statement, run only while a filter
+        // hides rows; otherwise what is read is all there is.
+        tableRows_ = filtered ? countTableRows(*SqliteDB1, Table->TableName()) : shown;
+        shownAtOpen_ = shown;
+    }
+    // Rows added or deleted since the open change both counts alike.
+    const int total = tableRows_ < 0 ? -1 : tableRows_ + (shown - shownAtOpen_);
+    RowCountLabel->setText(rowCountText(shown, total, filtered));
 }
 
 void TFrmDBMain::pm1Popup()

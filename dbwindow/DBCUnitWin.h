@@ -92,6 +92,7 @@ public:
 
     TDbGrid *RzDBGrid1 = nullptr;
     TDbNavigator *DBNavigator = nullptr;
+    QLabel *RowCountLabel = nullptr; // "共 25 行", after a search "2 / 25 行"
 
     QMenu *pm1 = nullptr;
     QAction *N1 = nullptr;
@@ -102,6 +103,10 @@ public:
     QAction *N2 = nullptr;
 
     ui::FileRequest dlgSave;
+
+    // Whether the open file is enciphered under a password: set by the open
+    // and by the encryption commands, for what they tell the user.
+    bool Keyed = false;
 
     // The generator the balancing aids draw from; seeded when the window is created.
     std::mt19937 random;
@@ -154,6 +159,15 @@ private:
     void connectSearchHandlers();
     void connectRowCommands();
     void connectBalancingAids();
+    // The skill power test's inputs and the name-colour slider follow the
+    // current row of their page; nothing is written.
+    void followCurrentRow();
+    void previewNameColour(int v);
+    // The row count beside the navigator. opened: the rows were read anew,
+    // so the table's own count is taken again.
+    void showRowCount(bool opened);
+    int tableRows_ = -1; // the table's rows at the last open, filter or not
+    int shownAtOpen_ = 0;
     // Filtered on, filter text, filtered off: the reopen carries the filter,
     // a later reopen (the navigator's refresh) does not.
     void applyFilter(const std::string &filter);

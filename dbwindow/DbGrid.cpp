@@ -9,8 +9,10 @@
 #include "dbwindow/TypedLengthLimit.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
+#include "ui/ModalUi.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -196,14 +198,35 @@ std::optional<QModelIndex> TDbGrid::leaveRowFor(const QModelIndex &target)
     if (target.row() == ds->ActiveViewRow()) {
         // Another cell of the same row: the typed text goes into its field
         // first, or the editor keeps it and the cell stays.
-        if (!reportingLater([this] { writeEditorText(); }))
+        if (!reportingLater([this] { writeEditorText(); })) {
+            refocusEditorLater();
             return std::nullopt;
+        }
         return target;
     }
     const int reached = model_->moveToRow(target.row());
-    if (reached < 0)
+    if (reached < 0) {
+        refocusEditorLater();
         return std::nullopt;
+    }
     return model_->index(reached, target.column());
+}
+
+// The view takes the focus from the editor before it tries a move (a key the
+// editor passed on), and a modal error box gives it back to whatever had it
+// when the box opened: without this the keys after the error would reach the
+// grid, not the cell holding the refused text. Queued after the error report,
+// it runs while the box is up and makes the editor its window's focus widget,
+// which is what the box's closing gives the focus to.
+void TDbGrid::refocusEditorLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (editor_ && editor_->isVisible())
+                editor_->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void TDbGrid::followCurrentRecord(int row)
@@ -256,10 +279,21 @@ QItemSelectionModel::SelectionFlags TDbGrid::selectionCommand(const QModelIndex 
 
 void TDbGrid::mousePressEvent(QMouseEvent *event)
 {
-    // The right button opens the popup menu over the rows as they are
-    // selected; it neither moves the current row nor changes the selection.
+    // The right button opens the popup menu over the row under the mouse: on
+    // a selected row the selection stays as it is, on any other row that row
+    // becomes the current and the only selected one, so the menu's commands
+    // act on what the user pointed at. A row that cannot be left (a refused
+    // edit) keeps the grid where it is, and nothing is selected.
     if (event->button() == Qt::RightButton) {
         event->accept();
+        const QModelIndex under = indexAt(event->position().toPoint());
+        if (!under.isValid() || selectionModel()->isRowSelected(under.row()))
+            return;
+        selectionModel()->setCurrentIndex(under, QItemSelectionModel::NoUpdate);
+        const QModelIndex reached = currentIndex();
+        if (!reached.isValid() || reached.row() != under.row())
+            return;
+        selectionModel()->select(reached, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return;
     }
     QTableView::mousePressEvent(event);
@@ -339,8 +373,10 @@ void TDbGrid::closeEditorAfterPost()
 void TDbGrid::RzDBGrid1KeyPress(QWidget *editor)
 {
     if (editor) {
-        if (!reportingLater([this] { writeEditorText(); }))
+        if (!reportingLater([this] { writeEditorText(); })) {
+            refocusEditorLater();
             return; // the editor keeps the refused text
+        }
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     const QModelIndex current = currentIndex();
@@ -371,8 +407,81 @@ void TDbGrid::appendAfterLastRow()
     ds->Append();
 }
 
+namespace {
+
+// The clipboard's text as lines of values: a spreadsheet separates them by
+// tabs, the copy command of the popup menu by ";". A line break at the end
+// ends the last line, it adds no empty one.
+QList<QStringList> pastedBlock(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    QList<QStringList> rows;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        rows.append(line.split(line.contains(QLatin1Char('\t')) ? QLatin1Char('\t') : QLatin1Char(';')));
+    return rows;
+}
+
+} // namespace
+
+bool TDbGrid::event(QEvent *event)
+{
+    // Ctrl+V on a cell is the grid's own paste, before any shortcut of the
+    // frame's takes it.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void TDbGrid::pasteClipboard()
+{
+    dataset::TDataSet *ds = dataSet();
+    const QModelIndex start = currentIndex();
+    if (!ds || !ds->Active() || !model_ || (editor_ && editor_->isVisible()))
+        return;
+    const QList<QStringList> block = pastedBlock(QGuiApplication::clipboard()->text());
+    const int firstColumn = start.isValid() ? start.column() : 0;
+    int row = start.isValid() ? start.row() : 0;
+    int dropped = 0;
+    const bool oneCell = block.size() == 1 && block.front().size() == 1;
+    for (qsizetype line = 0; line < block.size(); ++line, ++row) {
+        if (line > 0 || ds->IsEmpty()) {
+            if (row >= model_->rowCount()) {
+                ds->CheckBrowseMode();
+                ds->Append();
+            } else if (model_->moveToRow(row) < 0) {
+                return; // the row before could not be posted; its error is shown
+            }
+        }
+        const int at = ds->ActiveViewRow();
+        const QStringList &values = block[line];
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const int column = firstColumn + int(i);
+            if (column >= model_->columnCount()) {
+                ++dropped;
+                continue;
+            }
+            model_->writeCell(model_->index(at, column), values[i]); // a refusal stops the paste here
+        }
+        if (!oneCell)
+            ds->CheckBrowseMode();
+    }
+    if (dropped > 0)
+        ui::modalUi().message({window(), QStringLiteral("粘贴"),
+                               QStringLiteral("%1 个值超出最后一列，没有粘贴。").arg(dropped),
+                               ui::MessageIcon::Information, ui::MessageButtons::Ok});
+}
+
 void TDbGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        ui::guarded([this] { pasteClipboard(); })();
+        return;
+    }
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -55,6 +55,14 @@ public:
     // Asks before the current row is deleted; deletes it on OK.
     void DeleteCurrentRow();
 
+    // Pastes the clipboard's text from the current cell when no editor is
+    // open: one value goes into the cell (the row is posted when left, as
+    // typed text is); several lines or values separated by tabs or ";" fill a
+    // block from that cell, each row posted in turn, new rows appended past
+    // the last one. A refused value stops there, its row still in edit;
+    // values past the last column are dropped with a message.
+    void pasteClipboard();
+
     // Writes the open editor's text into the field of the current record,
     // putting the dataset into its edit state first. Throws when the text is
     // refused (the editor then keeps it).
@@ -73,6 +81,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     dataset::TDataSet *dataSet() const;
@@ -85,6 +94,9 @@ private:
     void sizeColumns();
     void appendAfterLastRow();
     void focusMoved(QWidget *from, QWidget *to);
+    // After a refused text the user goes on typing in the cell: the editor
+    // gets the focus back once the error has been shown.
+    void refocusEditorLater();
 
     dataset::DatasetTableModel *model_ = nullptr;
     QPointer<QLineEdit> editor_;

@@ -3,6 +3,7 @@
 
 #include "dbwindow/DBCUnitWin.h"
 
+#include "dataset/DatasetTableModel.h"
 #include "dataset/SqliteTable.h"
 #include "dbwindow/NameColors.h"
 #include "dbwindow/NumberBox.h"
@@ -12,8 +13,10 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 
 #include <random>
 
@@ -48,23 +51,55 @@ void TFrmDBMain::RzButton9Click()
 void TFrmDBMain::RzDBTrackBar1Change()
 {
     const int v = nameColour.RzDBTrackBar1->value();
-    QPalette palette = nameColour.LableMonNameColor->palette();
-    // Black would not show as a name colour: 0 previews as white.
-    palette.setColor(QPalette::WindowText, NameColorOf(v == 0 ? 255 : v));
-    nameColour.LableMonNameColor->setPalette(palette);
+    previewNameColour(v);
 
-    // The write is a convenience: whatever stops it (no open table, no
-    // NAMECOLOR column, a refused post) goes unreported.
+    // Without a current row an edit would begin a new one; a preview must not
+    // add a row to the table. A refused write is reported: the user moved
+    // the slider to change the monster and must know it did not happen.
+    if (!Table->Active() || (Table->State() == dataset::TDataSetState::dsBrowse && !Table->GetBookmark()))
+        return;
     try {
-        // Without a current row an edit would begin a new one; a preview
-        // must not add a row to the table.
-        if (!Table->Active() || (Table->State() == dataset::TDataSetState::dsBrowse && !Table->GetBookmark()))
-            return;
         Table->Edit();
         Table->FieldByName("NAMECOLOR")->setAsInteger(v);
         Table->Post();
     } catch (...) {
+        // Shown once the slider's event is done, not in the middle of a drag.
+        dataset::queueErrorReport(std::current_exception());
     }
+}
+
+void TFrmDBMain::followCurrentRow()
+{
+    const int page = RzPageControl1->currentIndex();
+    if (page == 2) {
+        RzDBGrid1CellClick(-1);
+        return;
+    }
+    if (page != 1 || !Table->Active())
+        return;
+    const dataset::TField *field = Table->FindField("NAMECOLOR");
+    if (!field || Table->IsEmpty())
+        return;
+    int v = 0;
+    try {
+        v = field->AsInteger();
+    } catch (...) {
+        return; // a value that is no number leaves the slider where it is
+    }
+    QSlider *slider = nameColour.RzDBTrackBar1;
+    {
+        const QSignalBlocker quiet(slider); // showing the stored value writes nothing
+        slider->setValue(v);
+    }
+    previewNameColour(slider->value());
+}
+
+void TFrmDBMain::previewNameColour(int v)
+{
+    QPalette palette = nameColour.LableMonNameColor->palette();
+    // Black would not show as a name colour: 0 previews as white.
+    palette.setColor(QPalette::WindowText, NameColorOf(v == 0 ? 255 : v));
+    nameColour.LableMonNameColor->setPalette(palette);
 }
 
 } // namespace torvik::dbwindow

@@ -73,6 +73,9 @@ void TFrmDBMain::buildPages()
         RzEdit1->setToolTip(QStringLiteral("过滤显示指定的物品数据，输入物品名称后，单击查找按钮，支持模糊查找。"));
         RzComboBox1->setToolTip(QStringLiteral("过滤显示指定类型的物品数据。"));
         RzComboBox1->setMaxVisibleItems(20);
+        // Styles that drop the whole list over the box (Fusion) ignore the
+        // limit; a list popup keeps it.
+        RzComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         stackOnPage(TabSheet1, {g.group});
     }
 
@@ -92,7 +95,7 @@ void TFrmDBMain::buildPages()
     // Skills
     TabSheet3 = addPage(RzPageControl1, "TabSheet3", QStringLiteral("技能"));
     {
-        FilterGroupSpec spec{"RzCheckBox3", true, "RzLabel6", "RzEdit4", QStringLiteral("技能名称:"), "CheckBox6", "RzButton5",
+        FilterGroupSpec spec{"RzCheckBox3", false, "RzLabel6", "RzEdit4", QStringLiteral("技能名称:"), "CheckBox6", "RzButton5",
                              "RzLabel7", "RzComboBox3"};
         spec.categoryEnabled = false;
         const FilterGroup g = makeFilterGroup(TabSheet3, spec);
@@ -105,7 +108,7 @@ void TFrmDBMain::buildPages()
     // Inner demons: the search controls are laid out but never in use.
     TabSheet4 = addPage(RzPageControl1, "TabSheet4", QStringLiteral("心魔"));
     {
-        FilterGroupSpec spec{"RzCheckBox4", true, "RzLabel5", "RzEdit3", QStringLiteral("Lable:"), "CheckBox8", "RzButton8",
+        FilterGroupSpec spec{"RzCheckBox4", false, "RzLabel5", "RzEdit3", QStringLiteral("Lable:"), "CheckBox8", "RzButton8",
                              "RzLabel8", "RzComboBox4"};
         spec.searchEnabled = false;
         const FilterGroup g = makeFilterGroup(TabSheet4, spec);
@@ -142,7 +145,13 @@ void TFrmDBMain::buildGridArea()
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(RzPageControl1);
     layout->addWidget(RzDBGrid1, 1);
-    layout->addWidget(DBNavigator);
+    RowCountLabel = new QLabel(widget());
+    RowCountLabel->setObjectName(QStringLiteral("RowCountLabel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(DBNavigator);
+    bottom->addStretch(1);
+    bottom->addWidget(RowCountLabel);
+    layout->addLayout(bottom);
 }
 
 void TFrmDBMain::buildPopupMenu()

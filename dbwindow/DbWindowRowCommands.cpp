@@ -73,8 +73,11 @@ void TFrmDBMain::N4Click()
     const std::vector<int32_t> selected = RzDBGrid1->SelectedRows();
     if (selected.empty())
         return;
+    // The question names how many rows go, so a selection larger than the
+    // user thought is caught before it is gone.
     if (!confirmed(this, QStringLiteral("删除选择的行数据"),
-                   QStringLiteral("确定删除选择的行数据？删除前请备份，因为这将是不可恢复的。"), ui::MessageIcon::Warning))
+                   QStringLiteral("确定删除选择的 %1 行数据？删除前请备份，因为这将是不可恢复的。").arg(selected.size()),
+                   ui::MessageIcon::Warning))
         return;
     // One DELETE by rowid per row, each committed by the engine on its own: an
     // error stops here with the rows before it gone.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 
 namespace torvik::dbwindow {
 
@@ -21,6 +22,15 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             handlers_.editorOpened(line, index);
     }
     return editor;
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &) const
+{
+    // The editor may still be on the call stack (a key it passed on closed
+    // it), so it is not deleted here; the timer's deleteLater runs from an
+    // event, where Qt's deferred delete is always carried out.
+    editor->hide();
+    QTimer::singleShot(0, editor, &QObject::deleteLater);
 }
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

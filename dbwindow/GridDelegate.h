@@ -10,6 +10,11 @@
 //
 // The current row is tinted and the current cell framed, both plainly and
 // apart from the rows the user selected, which keep the strong highlight.
+//
+// A closed editor is deleted from a zero timer rather than by deleteLater()
+// alone: a deferred delete requested while no event loop runs (keys sent
+// straight to notify(), as scripted input does) would wait for a loop that
+// never comes, and every posted cell would leave its editor under the grid.
 
 #include <QStyledItemDelegate>
 
@@ -32,6 +37,8 @@ public:
     GridDelegate(Handlers handlers, QObject *parent);
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // A closed editor goes as soon as control is back in the event loop.
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;

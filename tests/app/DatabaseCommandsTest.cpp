@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -163,7 +164,8 @@ TEST_F(DatabaseCommandsTest, EncryptingKeepsThePendingEditAndLaterEditsAndTheNex
     form.ActEncryptedDatabase->trigger();
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].kind, test::ScriptedModalUi::Asked::NewPassword);
-    EXPECT_TRUE(dialogs.messagesAsked().empty()) << "success is silent";
+    EXPECT_TRUE(dialogs.messagesAsked().empty()) << "no box on success";
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("数据库已加密：") + path) << "the status bar says it";
 
     const std::string bytes = test::readFileBytes(path);
     EXPECT_NE(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
@@ -193,6 +195,7 @@ TEST_F(DatabaseCommandsTest, EncryptingAnEncryptedDatabaseChangesItsPasswordAndT
     dialogs.replyNewPassword(QStringLiteral("654321"));
     form.ActEncryptedDatabase->trigger();
     EXPECT_TRUE(dialogs.messagesAsked().empty());
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("数据库密码已更改：") + path);
 
     int rc = SQLITE_OK;
     readValue(path, QStringLiteral("123456"), "select count(*) from StdItems", &rc);
@@ -225,6 +228,7 @@ TEST_F(DatabaseCommandsTest, DecryptAsksFirstCancelLeavesTheFileAndOkGivesAFileT
     dialogs.replyMessage(ui::MessageResult::Ok);
     form.ActDecryptDatabase->trigger();
     EXPECT_EQ(dialogs.messagesAsked().size(), 1u) << "only the question";
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("数据库已解密：") + path);
 
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral("select count(*) from StdItems; select count(*) from Magic;")});

@@ -33,6 +33,22 @@ protected:
     QRect client() const { return form.mdiArea()->viewport()->rect(); }
 };
 
+TEST_F(WindowArrangeTest, CascadeLeavesEveryWindowAtLeast400By300)
+{
+    for (int i = 3; i < 12; ++i) { // enough windows for the frame's cascade to shrink them
+        auto *child = new QMdiSubWindow;
+        child->setWidget(new QWidget);
+        form.mdiArea()->addSubWindow(child);
+        child->show();
+        children << child;
+    }
+    form.WindowCascade1->trigger();
+    for (QMdiSubWindow *w : children) {
+        EXPECT_GE(w->width(), 400);
+        EXPECT_GE(w->height(), 300);
+    }
+}
+
 TEST_F(WindowArrangeTest, TileHorizontallyStacksFullWidthWindowsTopToBottom)
 {
     children[1]->showMaximized();

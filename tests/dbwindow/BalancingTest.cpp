@@ -7,7 +7,9 @@
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/NameColors.h"
 #include "dbwindow/PowerTest.h"
+#include "tests/dbwindow/WindowDriving.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,16 +233,68 @@ TEST_F(NameColourSlider, OnAnEmptyTableItPreviewsAndWritesNothing)
     EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 0);
 }
 
-TEST_F(NameColourSlider, ErrorsOfTheWriteAreSwallowed)
+TEST_F(NameColourSlider, ARefusedWriteIsReported)
 {
-    openWindow(scratch.copyFixture(QStringLiteral("game-plain.db")));
-    // The items page has no NAMECOLOR column: the preview changes, nothing is reported.
+    const QString path = makeDatabase(scratch, QStringLiteral("refusing.db"),
+                                      QStringLiteral("CREATE TABLE StdItems (Idx INTEGER, Name CHAR(14));"
+                                                     "CREATE TABLE Monster (Name CHAR(14), NameColor INTEGER);"
+                                                     "INSERT INTO Monster VALUES ('鹿', 10);"
+                                                     "CREATE TRIGGER keep BEFORE UPDATE ON Monster"
+                                                     " BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    openWindow(path);
+    choosePage(*window, 1);
     slide(Qt::Key_PageUp);
-    EXPECT_EQ(preview(), NameColorOf(10));
-    window->Table->Close();
-    slide(Qt::Key_PageUp);
-    EXPECT_EQ(preview(), NameColorOf(20));
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.messagesAsked().size(), 1u) << "the user learns the colour was not written";
+    EXPECT_TRUE(dialogs.messagesAsked()[0].text.contains(QStringLiteral("refused")));
+    EXPECT_EQ(readBack(path, "select quote(NameColor) from Monster"), "10");
+}
+
+TEST_F(NameColourSlider, ShowsEachMonstersColourAsDownReachesItAndWritesNothing)
+{
+    const QString path = scratch.copyFixture(QStringLiteral("game-plain.db"));
+    openWindow(path);
+    choosePage(*window, 1);
+    const std::string before = readBack(path, "select group_concat(quote(NameColor), ',') from Monster");
+    TDbGrid *grid = window->RzDBGrid1;
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    const int stored[] = {10, 20, 255, 249, 0, 150};
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->currentIndex().row(), row);
+        EXPECT_EQ(slider()->value(), stored[row]);
+        EXPECT_EQ(preview(), NameColorOf(stored[row] == 0 ? 255 : stored[row]));
+        if (row < 5)
+            QTest::keyClick(grid, Qt::Key_Down);
+    }
+    EXPECT_EQ(readBack(path, "select group_concat(quote(NameColor), ',') from Monster"), before);
     EXPECT_TRUE(dialogs.messagesAsked().empty());
+}
+
+TEST_F(PowerTestWindow, TheSkillInputsFollowTheCurrentSkillAsDownReachesIt)
+{
+    choosePage(*window, 2);
+    TDbGrid *grid = window->RzDBGrid1;
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    const int power[] = {100, 50, 0, 200, 15};
+    const int maxPower[] = {100, 120, 0, 260, 10};
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(window->powerTest.EditPower->value(), power[row]);
+        EXPECT_EQ(window->powerTest.EditMaxPower->value(), maxPower[row]);
+        EXPECT_EQ(window->powerTest.EditMagicName->text(),
+                  grid->model()->index(row, 1).data().toString());
+        if (row < 4)
+            QTest::keyClick(grid, Qt::Key_Down);
+    }
+    // A search moves the current row too.
+    typeInto(window->RzEdit4, grid->model()->index(3, 1).data().toString());
+    QTest::keyClick(window->RzEdit4, Qt::Key_Return);
+    EXPECT_EQ(window->powerTest.EditPower->value(), 200);
 }
 
 } // namespace

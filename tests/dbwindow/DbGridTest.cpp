@@ -4,6 +4,7 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
+#include "tests/support/GridDriver.h"
 #include "text/Gbk.h"
 
 #include <QAction>
@@ -220,6 +221,43 @@ TEST_F(DbGridTest, ACellClickOnTheSkillsPageFillsThePowerTestAndFailuresChangeNo
     EXPECT_EQ(window->powerTest.EditMagicName->text(), QStringLiteral("治愈术"));
     EXPECT_EQ(window->powerTest.EditMaxPower->value(), 120);
     EXPECT_TRUE(dialogs.messagesAsked().empty()) << "the handler swallows its errors";
+}
+
+TEST_F(DbGridTest, NumbersAreRightAlignedAndTextsAreNot)
+{
+    const auto alignment = [&](int column) {
+        return grid->model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    };
+    EXPECT_TRUE(alignment(4) & Qt::AlignRight) << "Weight";
+    EXPECT_TRUE(alignment(0) & Qt::AlignRight) << "Idx";
+    EXPECT_FALSE(alignment(1) & Qt::AlignRight) << "Name";
+}
+
+TEST_F(DbGridTest, ABlobCellShowsHexAndTypedHexWritesThoseBytes)
+{
+    const QString path = makeDatabase(scratch, QStringLiteral("blob.db"),
+                                      QStringLiteral("CREATE TABLE StdItems (Idx INTEGER, Data BLOB);"
+                                                     "INSERT INTO StdItems VALUES (1, x'00FF41C8');"
+                                                     "INSERT INTO StdItems VALUES (2, x'10');"));
+    delete window.data();
+    openWindow(path);
+    grid = window->RzDBGrid1;
+    test::GridDriver driver(grid);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("00FF41C8"));
+
+    driver.clickCell(1, 1);
+    driver.type(QStringLiteral("0a 1B"));
+    driver.press(Qt::Key_Up);
+    EXPECT_TRUE(dialogs.messagesAsked().empty());
+    EXPECT_EQ(readBack(path, "select typeof(Data) || ' ' || quote(Data) from StdItems where Idx=2"), "blob X'0A1B'");
+
+    driver.clickCell(1, 1);
+    driver.type(QStringLiteral("xyz"));
+    driver.press(Qt::Key_Up);
+    ASSERT_EQ(dialogs.messagesAsked().size(), 1u) << "digits that are no hex are refused";
+    EXPECT_EQ(readBack(path, "select quote(Data) from StdItems where Idx=2"), "X'0A1B'");
+    driver.press(Qt::Key_Escape);
+    EXPECT_EQ(readBack(path, "select quote(Data) from StdItems where Idx=1"), "X'00FF41C8'");
 }
 
 TEST_F(DbGridTest, TheNavigatorHasTenButtonsWithTheirHintsAndMovesTheGrid)

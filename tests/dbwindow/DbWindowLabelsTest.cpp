@@ -5,6 +5,7 @@
 #include "dbwindow/DbNavigator.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -29,29 +30,31 @@ protected:
 TEST_F(DbWindowLabelsTest, FieldNameBoxesStartAsTheirPagesExpect)
 {
     for (int page = 0; page < 5; ++page) {
-        EXPECT_EQ(fieldNameBox(page)->isChecked(), page < 4) << page;
+        // Items and monsters start with field names, the other pages with labels.
+        EXPECT_EQ(fieldNameBox(page)->isChecked(), page < 2) << page;
         EXPECT_EQ(fieldNameBox(page)->text(), QStringLiteral("显示数据库字段名"));
         EXPECT_EQ(fieldNameBox(page)->toolTip(), QStringLiteral("显示数据库中各字段的名称。"));
     }
 }
 
-TEST_F(DbWindowLabelsTest, SkillAndDemonPagesShowLabelsAtOnceAndTheirBoxesToggleThem)
+TEST_F(DbWindowLabelsTest, SkillAndDemonPagesShowLabelsAtOnceAndTheirBoxesAgreeAcrossReopens)
 {
     for (int page : {2, 3}) {
         SCOPED_TRACE(page);
         choosePage(*window, page);
         ASSERT_TRUE(window->Table->Active());
-        EXPECT_TRUE(fieldNameBox(page)->isChecked());
-        EXPECT_EQ(titles(*window), pageLabels(page)) << "labels although the box reads checked";
-
-        fieldNameBox(page)->click(); // now unchecked: labels stay
-        EXPECT_FALSE(fieldNameBox(page)->isChecked());
+        EXPECT_FALSE(fieldNameBox(page)->isChecked()) << "the box says what the titles show";
         EXPECT_EQ(titles(*window), pageLabels(page));
 
-        fieldNameBox(page)->click(); // checked again: field names
+        QTest::mouseClick(fieldNameBox(page), Qt::LeftButton); // checked: field names
+        EXPECT_TRUE(fieldNameBox(page)->isChecked());
         EXPECT_EQ(titles(*window), fieldNames(*window));
+        reopen();
+        EXPECT_EQ(titles(*window), fieldNames(*window)) << "a reopen keeps what the box says";
 
-        reopen(); // every open of these pages labels again
+        QTest::mouseClick(fieldNameBox(page), Qt::LeftButton); // unchecked: labels
+        EXPECT_EQ(titles(*window), pageLabels(page));
+        reopen();
         EXPECT_EQ(titles(*window), pageLabels(page));
     }
 }

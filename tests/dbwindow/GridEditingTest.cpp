@@ -16,8 +16,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -270,6 +273,124 @@ TEST_F(GridEditingTest, ARefusedValueKeepsTheRowInEditWithTheTypedTextAndEscapeR
     EXPECT_TRUE(newRowsAndCheckTheRest().empty());
 }
 
+// Real message boxes, each closed with Enter from a timer as soon as it is up,
+// as a user closes an error; the other dialogs stay scripted.
+class BoxesClosedByEnter : public test::ScriptedModalUi {
+public:
+    ui::MessageResult message(const ui::MessageRequest &request) override
+    {
+        texts.push_back(request.text);
+        QWidget *active = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::Critical, request.caption, request.text, QMessageBox::Ok, request.owner);
+        QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
+        box.exec();
+        // The window manager gives the activation back to the window the box
+        // came over (the offscreen platform has none to do it).
+        if (active) {
+            active->activateWindow();
+            QApplication::processEvents();
+        }
+        return ui::MessageResult::Ok;
+    }
+    QStringList texts;
+};
+
+// Keys go where the focus is, as a keyboard sends them.
+void pressFocused(Qt::Key key)
+{
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QApplication::processEvents();
+}
+void typeFocused(const QString &text)
+{
+    for (const QChar c : text) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QApplication::processEvents();
+}
+
+TEST_F(GridEditingTest, AfterARefusedValueAndItsErrorBoxTheKeysReachTheCellAgain)
+{
+    BoxesClosedByEnter boxes; // installed over the scripted seam for this test
+    clickCell(3, kWeightColumn);
+    typeFocused(QStringLiteral("abc"));
+    pressFocused(Qt::Key_Down);
+    ASSERT_EQ(boxes.texts.size(), 1) << "the refusal is shown";
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), editor()) << "the cell editor has the focus back";
+
+    pressFocused(Qt::Key_Backspace);
+    pressFocused(Qt::Key_Backspace);
+    pressFocused(Qt::Key_Backspace);
+    typeFocused(QStringLiteral("9"));
+    pressFocused(Qt::Key_Down);
+    EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(currentRow(), 4);
+    EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=4"), "9");
+
+    // Enter in the cell refuses the same way, and the cell keeps the keys.
+    typeFocused(QStringLiteral("x"));
+    pressFocused(Qt::Key_Return);
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), editor());
+    pressFocused(Qt::Key_Backspace);
+    typeFocused(QStringLiteral("12"));
+    pressFocused(Qt::Key_Up);
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=5"), "12");
+}
+
+TEST_F(GridEditingTest, CtrlVPastesIntoACellAndABlockFillsRowsAndAddsNewOnes)
+{
+    // One value: the cell takes it and the row is posted when left.
+    QGuiApplication::clipboard()->setText(QStringLiteral("55"));
+    clickCell(3, kWeightColumn);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->Table->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(grid->model()->index(3, kWeightColumn).data().toString(), QStringLiteral("55"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=4"), "55");
+    before[4][kWeightColumn] = "55";
+
+    // A spreadsheet's block from the last row: the rows after it are new.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\r\n3\t4\r\n5\t6\r\n"));
+    clickCell(24, kWeightColumn);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(readBack(path, "select Weight || ',' || Anicount from StdItems where rowid=25"), "1,2");
+    before[25][kWeightColumn] = "1";
+    before[25][kWeightColumn + 1] = "2";
+    const auto added = newRowsAndCheckTheRest();
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0][kWeightColumn] + "," + added[0][kWeightColumn + 1], "3,4");
+    EXPECT_EQ(added[1][kWeightColumn] + "," + added[1][kWeightColumn + 1], "5,6");
+    EXPECT_TRUE(dialogs.messagesAsked().empty()) << messages();
+
+    // The copy command's own format, past the last column: the rest is dropped with a message.
+    QGuiApplication::clipboard()->setText(QStringLiteral("7;8;9"));
+    clickCell(0, 37);
+    press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.messagesAsked().size(), 1u);
+    EXPECT_TRUE(dialogs.messagesAsked()[0].text.contains(QLatin1String("1 ")));
+    EXPECT_EQ(readBack(path, "select quote(DerateAntiMagic) || ',' || quote(Derate) from StdItems where rowid=1"), "7,8");
+}
+
+TEST_F(GridEditingTest, APastedValueTheColumnRefusesStopsThePasteWithItsRowInEdit)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("11\nabc\n13"));
+    clickCell(5, kWeightColumn);
+    press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.messagesAsked().size(), 1u) << "the refusal is shown";
+    EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=6"), "11");
+    EXPECT_EQ(currentRow(), 6);
+    EXPECT_EQ(window->Table->State(), TDataSetState::dsEdit);
+    press(Qt::Key_Escape);
+    before[6][kWeightColumn] = "11";
+    EXPECT_TRUE(newRowsAndCheckTheRest().empty());
+}
+
 TEST_F(GridEditingTest, ClosingTheWindowPostsAPendingEditAndAFailingOneKeepsItOpen)
 {
     clickCell(0, kWeightColumn);
@@ -310,11 +431,17 @@ TEST_F(GridEditingTest, TheSelectionHoldsExactlyTheRowsTheUserSelected)
     clickCell(4, 2, Qt::ControlModifier);
     EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{1, 4}));
     menuFollows(true);
-    const QModelIndex other = grid->model()->index(7, 2);
-    QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, grid->visualRect(other).center());
-    EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{1, 4})) << "the popup's button keeps the selection";
+    const auto rightClick = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(row, 2)).center());
+    };
+    rightClick(4);
+    EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{1, 4})) << "the popup's button on a selected row keeps the selection";
     clickCell(1, 2, Qt::ControlModifier);
     EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{4}));
+    rightClick(7);
+    EXPECT_EQ(grid->SelectedRows(), (std::vector<int32_t>{7})) << "on another row it selects that row alone";
+    EXPECT_EQ(currentRow(), 7);
 
     clickCell(4, 2);
     clickCell(6, 2, Qt::ShiftModifier);
@@ -338,6 +465,44 @@ TEST_F(GridEditingTest, TheSelectionHoldsExactlyTheRowsTheUserSelected)
     ASSERT_FALSE(grid->SelectedRows().empty());
     window->DataSource->setEnabled(false);
     EXPECT_TRUE(grid->SelectedRows().empty()) << "after detaching";
+}
+
+// A day of editing: every cell typed into and posted, by each way a row is
+// left or a cell is written, must not leave its editor behind under the grid.
+TEST_F(GridEditingTest, HundredsOfEditsLeaveAtMostOneCellEditorUnderTheGrid)
+{
+    const auto editorsUnderTheGrid = [&] {
+        // What the event loop runs meanwhile, twice: a deletion requested
+        // from an event is carried out on the next pass.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return grid->findChildren<QLineEdit *>().size();
+    };
+    clickCell(0, kWeightColumn);
+    for (int i = 0; i < 300; ++i) {
+        type(QString::number(100 + i));
+        switch (i % 4) {
+        case 0: press(Qt::Key_Down); break;
+        case 1: press(Qt::Key_Up); break;
+        case 2: press(Qt::Key_Return); press(Qt::Key_Left); break; // written, not posted
+        default: clickCell(i % 20, kWeightColumn); break;
+        }
+    }
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(dialogs.messagesAsked().empty()) << messages();
+    EXPECT_LE(editorsUnderTheGrid(), 1);
+
+    // A refused value, corrected, then posted: the same.
+    for (int i = 0; i < 20; ++i) {
+        clickCell(3, kWeightColumn);
+        type(QStringLiteral("x"));
+        press(Qt::Key_Down);
+        editor()->selectAll();
+        type(QString::number(i));
+        press(Qt::Key_Down);
+    }
+    EXPECT_LE(editorsUnderTheGrid(), 1);
+    EXPECT_EQ(readBack(path, "select Weight from StdItems where rowid=4"), "19");
 }
 
 TEST_F(GridEditingTest, ALabelToggleChangesTitlesWithoutReadingTheRowsAgain)

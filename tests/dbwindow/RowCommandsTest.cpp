@@ -117,17 +117,35 @@ TEST_F(RowCommandsTest, DeleteRemovesExactlyTheSelectedRowsAfterEarlierInserts)
 
     dialogs.clear();
     dialogs.replyMessage(MessageResult::Ok);
-    const int row12 = int(shown.indexOf(QStringLiteral("12")));
-    ASSERT_TRUE(chooseFromPopup(*window, row12, window->N4)) << "a right click on another row keeps the selection";
+    ASSERT_TRUE(chooseFromPopup(*window, row11, window->N4)) << "a right click on a selected row keeps the selection";
     EXPECT_EQ(indexes(), "10,12,14,15,90");
     const auto asked = dialogs.messagesAsked();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].caption, QStringLiteral("删除选择的行数据"));
-    EXPECT_EQ(asked[0].text, QStringLiteral("确定删除选择的行数据？删除前请备份，因为这将是不可恢复的。"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("确定删除选择的 3 行数据？删除前请备份，因为这将是不可恢复的。"));
     EXPECT_EQ(asked[0].icon, MessageIcon::Warning);
     EXPECT_EQ(asked[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(asked[1].text, QStringLiteral("删除成功！"));
     EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 5);
+}
+
+TEST_F(RowCommandsTest, ARightClickOnAnUnselectedRowMakesItTheOnlySelectedRowAndDeleteTakesExactlyThatRow)
+{
+    openItems();
+    // Nothing picked before: the row under the mouse is what the menu acts on.
+    ASSERT_TRUE(chooseFromPopup(*window, 2, window->N1)) << "copy is offered on the row under the mouse";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12;裁决之杖;战士"));
+    EXPECT_EQ(window->RzDBGrid1->currentIndex().row(), 2);
+
+    // Two rows picked, then a right click on a third: only the third.
+    selectRows({0, 1});
+    dialogs.clear();
+    dialogs.replyMessage(MessageResult::Ok);
+    ASSERT_TRUE(chooseFromPopup(*window, 3, window->N4));
+    const auto asked = dialogs.messagesAsked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].text, QStringLiteral("确定删除选择的 1 行数据？删除前请备份，因为这将是不可恢复的。"));
+    EXPECT_EQ(indexes(), "10,11,12,14,15");
 }
 
 TEST_F(RowCommandsTest, DeleteWithNothingSelectedAsksNothing)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -139,6 +140,31 @@ TEST_F(SearchTest, PartialSearchIsCaseSensitiveAndAnEmptyFieldListsAllAgain)
     EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 25);
     EXPECT_TRUE(window->Table->Filter().empty());
     EXPECT_EQ(QApplication::focusWidget(), window->RzEdit1) << "an empty search focuses the field";
+}
+
+TEST_F(SearchTest, TheRowCountFollowsSearchesInsertsAndDeletes)
+{
+    openWindow(scratch.copyFixture(QStringLiteral("game-plain.db")));
+    QLabel *count = window->RowCountLabel;
+    ASSERT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("共 25 行"));
+    const PageControls c = controlsOf(0);
+    search(c, QStringLiteral("剑"), false, false);
+    const int found = window->RzDBGrid1->model()->rowCount();
+    ASSERT_GT(found, 0);
+    ASSERT_LT(found, 25);
+    EXPECT_EQ(count->text(), QStringLiteral("%1 / 25 行").arg(found));
+
+    // A row deleted from the narrowed view leaves one fewer of both.
+    dialogs.replyMessage(ui::MessageResult::Ok);
+    window->RzDBGrid1->setFocus();
+    QTest::keyClick(window->RzDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(count->text(), QStringLiteral("%1 / 24 行").arg(found - 1));
+
+    search(c, QString(), false, false);
+    EXPECT_EQ(count->text(), QStringLiteral("共 24 行"));
+    choosePage(*window, 1);
+    EXPECT_EQ(count->text(), QStringLiteral("共 %1 行").arg(window->RzDBGrid1->model()->rowCount()));
 }
 
 TEST_F(SearchTest, ATextGbkCannotHoldIsRefusedAndTheViewStays)
