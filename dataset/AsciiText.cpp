@@ -36,15 +36,25 @@ std::string trimmedSqlText(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
+namespace {
+
+// The text between two quote characters, each one inside it doubled.
+std::string enclosedIn(char quote, const std::string &text)
+{
+    std::string out(1, quote);
+    for (char c : text) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+    return out + quote;
+}
+
+} // namespace
+
 std::string quotedSqlLiteral(const std::string &value)
 {
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
+    return enclosedIn('\'', value);
 }
 
 std::string quotedSqlName(const std::string &name)
@@ -56,15 +66,7 @@ std::string quotedSqlName(const std::string &name)
                  sqlite3_keyword_check(name.data(), int(name.size())) == 0;
     for (size_t i = 0; plain && i < name.size(); ++i)
         plain = plainByte(static_cast<unsigned char>(name[i]));
-    if (plain)
-        return name;
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
+    return plain ? name : enclosedIn('"', name);
 }
 
 std::vector<std::string> splitList(const std::string &list)
