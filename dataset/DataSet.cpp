@@ -47,6 +47,40 @@ TDataSet::~TDataSet()
     }
 }
 
+void TDataSet::assertInvariants() const
+{
+#ifndef NDEBUG
+    const int cached = CachedCount();
+    const bool noEdit = editBuffer_.empty() && assigned_.empty() && !modified_;
+    const bool noInsert = insertRow_ == -1 && indexBeforeInsert_ == -1;
+    const bool editRecord = editBuffer_.size() == size_t(layout_.DataSize()) && assigned_.size() == size_t(fields_.Count());
+    switch (state_) {
+    case TDataSetState::dsInactive:
+        assert(fields_.Count() == 0 && CurrentIndex == -1 && noEdit && noInsert);
+        break;
+    case TDataSetState::dsBrowse:
+        assert(noEdit && noInsert);
+        assert(CurrentIndex >= -1 && CurrentIndex < std::max(cached, 1));
+        assert(cached == 0 || CurrentIndex >= 0);
+        break;
+    case TDataSetState::dsEdit:
+        assert(editRecord && noInsert);
+        assert(CurrentIndex < std::max(cached, 1) && (cached == 0 || CurrentIndex >= 0));
+        break;
+    case TDataSetState::dsInsert:
+        assert(editRecord);
+        assert(insertRow_ >= 0 && insertRow_ <= cached);
+        break;
+    }
+#endif
+}
+
+void TDataSet::leaveInsert()
+{
+    insertRow_ = -1;
+    indexBeforeInsert_ = -1;
+}
+
 void TDataSet::setActive(bool active)
 {
     if (active)
@@ -77,6 +111,7 @@ void TDataSet::Open()
     Notify(TDataEvent::DataSetChange);
     fire(AfterOpen);
     fire(AfterScroll);
+    assertInvariants();
 }
 
 void TDataSet::Close()
@@ -85,6 +120,7 @@ void TDataSet::Close()
         return;
     fire(BeforeClose);
     discardEditBuffer();
+    leaveInsert();
     InternalClose();
     fields_.Clear();
     state_ = TDataSetState::dsInactive;
@@ -92,6 +128,7 @@ void TDataSet::Close()
     bof_ = eof_ = true;
     Notify(TDataEvent::DataSetChange);
     fire(AfterClose);
+    assertInvariants();
 }
 
 void TDataSet::Refresh()
@@ -115,7 +152,7 @@ void TDataSet::CheckActive() const
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+    if (Editing()) {
         UpdateRecord();
         if (modified_)
             Post();
@@ -197,7 +234,7 @@ int TDataSet::RecNo()
 {
     if (!Active())
         return 0;
-    if (state_ == TDataSetState::dsInsert)
+    if (Inserting())
         return insertRow_ + 1;
     if (CurrentIndex == -1)
         return CachedCount() > 0 ? 1 : 0;
@@ -238,7 +275,7 @@ void TDataSet::withErrorEvent(const TDataSetErrorEvent &handler, Fn &&fn)
 
 void TDataSet::Edit()
 {
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+    if (Editing())
         return;
     CheckActive();
     CheckCanModify();
@@ -257,6 +294,7 @@ void TDataSet::Edit()
     modified_ = false;
     Notify(TDataEvent::UpdateState);
     fire(AfterEdit);
+    assertInvariants();
 }
 
 void TDataSet::Insert()
@@ -291,15 +329,16 @@ void TDataSet::startInsert(bool append)
     Notify(TDataEvent::UpdateState);
     fire(AfterInsert);
     fire(AfterScroll);
+    assertInvariants();
 }
 
 void TDataSet::Post()
 {
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         return;
     UpdateRecord();
     fire(BeforePost);
-    const bool inserting = state_ == TDataSetState::dsInsert;
+    const bool inserting = Inserting();
     const int viewRow = ActiveViewRow();
     bool taken = false;
     withErrorEvent(OnPostError, [&] { taken = InternalPost(); });
@@ -307,6 +346,7 @@ void TDataSet::Post()
         editBuffer_.clear();
         assigned_.clear();
         state_ = TDataSetState::dsBrowse;
+        leaveInsert();
         Resync();
         Notify(TDataEvent::RowChanged, inserting ? std::min(viewRow, CurrentIndex) : CurrentIndex);
     } else {
@@ -321,11 +361,12 @@ void TDataSet::Post()
     bof_ = eof_ = CachedCount() == 0;
     Notify(TDataEvent::UpdateState);
     fire(AfterPost);
+    assertInvariants();
 }
 
 void TDataSet::UpdateRecord()
 {
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         return;
     const auto sources = sources_;
     for (const QPointer<TDataSource> &s : sources)
@@ -343,10 +384,10 @@ bool TDataSet::InsertingUntouched()
 
 void TDataSet::Cancel()
 {
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         return;
     fire(BeforeCancel);
-    const bool inserting = state_ == TDataSetState::dsInsert;
+    const bool inserting = Inserting();
     if (inserting)
         Notify(TDataEvent::RowsAboutToBeRemoved, insertRow_);
     discardEditBuffer();
@@ -355,6 +396,7 @@ void TDataSet::Cancel()
     showDroppedEdit(inserting);
     Notify(TDataEvent::UpdateState);
     fire(AfterCancel);
+    assertInvariants();
 }
 
 // The edit buffer is gone: an inserted record leaves the sources' rows and the
@@ -364,25 +406,29 @@ void TDataSet::showDroppedEdit(bool inserting)
 {
     if (inserting) {
         CurrentIndex = indexBeforeInsert_;
+        const int removedRow = insertRow_;
+        leaveInsert();
         Resync();
-        Notify(TDataEvent::RowsRemoved, insertRow_);
+        Notify(TDataEvent::RowsRemoved, removedRow);
     } else {
         Notify(TDataEvent::RowChanged, CurrentIndex);
     }
 }
 
+// Drops the edit record; an insert row stays for the notices that follow.
 void TDataSet::discardEditBuffer()
 {
     editBuffer_.clear();
     assigned_.clear();
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+    modified_ = false;
+    if (Editing())
         state_ = TDataSetState::dsBrowse;
 }
 
 void TDataSet::Delete()
 {
     CheckActive();
-    if (state_ == TDataSetState::dsInsert) {
+    if (Inserting()) {
         Cancel();
         return;
     }
@@ -400,6 +446,7 @@ void TDataSet::Delete()
     Notify(TDataEvent::DataSetScroll);
     fire(AfterDelete);
     fire(AfterScroll);
+    assertInvariants();
 }
 
 void TDataSet::InsertRecord(const std::vector<std::string> &values)
@@ -493,6 +540,7 @@ bool TDataSet::Locate(const std::string &keyFields, const std::vector<std::strin
     bof_ = eof_ = false;
     Notify(TDataEvent::DataSetScroll);
     EnableControls();
+    assertInvariants();
     return found >= 0;
 }
 
@@ -560,12 +608,12 @@ int TDataSet::ViewRowCount() const
 {
     if (!Active())
         return 0;
-    return CachedCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
+    return CachedCount() + (Inserting() ? 1 : 0);
 }
 
 TRecordView TDataSet::ViewRecord(int row) const
 {
-    if (state_ == TDataSetState::dsInsert) {
+    if (Inserting()) {
         if (row == insertRow_)
             return editBuffer_.view();
         return CachedRecord(row > insertRow_ ? row - 1 : row);
@@ -580,7 +628,7 @@ TBookmark TDataSet::ViewRowBookmark(int row) const
     if (row < 0 || row >= ViewRowCount())
         return std::nullopt;
     int index = row;
-    if (state_ == TDataSetState::dsInsert) {
+    if (Inserting()) {
         if (row == insertRow_)
             return std::nullopt;
         if (row > insertRow_)
@@ -591,7 +639,7 @@ TBookmark TDataSet::ViewRowBookmark(int row) const
 
 int TDataSet::ActiveViewRow() const
 {
-    return state_ == TDataSetState::dsInsert ? insertRow_ : CurrentIndex;
+    return Inserting() ? insertRow_ : CurrentIndex;
 }
 
 TRecordView TDataSet::ActiveView() const
@@ -609,7 +657,7 @@ TRecordView TDataSet::ActiveView() const
 
 TRecord *TDataSet::WritableRecord()
 {
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         throw EDatabaseError("Dataset not in edit or insert mode");
     return &editBuffer_;
 }

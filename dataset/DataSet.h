@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,6 +26,21 @@ namespace torvik::dataset {
 class TDataSource;
 class TDataSet;
 
+// The states of a dataset and what holds in each, checked by
+// assertInvariants() after every public transition:
+//
+// dsInactive: closed. No fields, no current record (CurrentIndex -1), no edit
+//   record, nothing assigned or modified, no insert row.
+// dsBrowse: open on its rows. CurrentIndex is -1 only when there is no cached
+//   row, else a cached row's index. No edit record, nothing assigned or
+//   modified, no insert row (insertRow_ and indexBeforeInsert_ are -1).
+// dsEdit: a copy of the current cached row is being edited. CurrentIndex is a
+//   cached row's index; the edit record has the layout's size and one
+//   assigned flag per field; no insert row. `modified_` says whether any
+//   field was assigned (or a view said so).
+// dsInsert: a new record is being edited at view row insertRow_ (0 to the
+//   cached count), to go back to indexBeforeInsert_ when it is dropped. The
+//   edit record and the assigned flags as in dsEdit.
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // What a dataset tells its data sources. Row events carry the view row.
@@ -65,6 +81,9 @@ public:
     // Remembers the record number, closes, opens and goes back to it.
     void Refresh();
     TDataSetState State() const { return state_; }
+    // One question per state: a record is being edited or inserted.
+    bool Editing() const { return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert; }
+    bool Inserting() const { return state_ == TDataSetState::dsInsert; }
 
     virtual void First();
     virtual void Last();
@@ -95,7 +114,11 @@ public:
     virtual void InsertRecord(const std::vector<std::string> &values);
     virtual void AppendRecord(const std::vector<std::string> &values);
     bool Modified() const { return modified_; }
-    void setModified() { modified_ = true; }
+    void setModified()
+    {
+        assert(Editing());
+        modified_ = true;
+    }
     // Whether a value was assigned to the field since the edit or insert
     // began: only those are written.
     bool FieldAssigned(int index) const { return size_t(index) < assigned_.size() && assigned_[size_t(index)]; }
@@ -185,6 +208,7 @@ protected:
         move();
         Notify(TDataEvent::DataSetScroll);
         fire(AfterScroll);
+        assertInvariants();
     }
     // The record being edited or inserted; a post moves it into the cache.
     TRecord &EditRecord() { return editBuffer_; }
@@ -200,6 +224,8 @@ private:
     void attach(TDataSource *source);
     void detach(TDataSource *source);
     void startInsert(bool append);
+    void assertInvariants() const;
+    void leaveInsert();
     void discardEditBuffer();
     void showDroppedEdit(bool inserting);
     template <typename Fn>

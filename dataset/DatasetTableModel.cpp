@@ -306,7 +306,7 @@ bool DatasetTableModel::submit()
 {
     return guarded([&] {
         TDataSet *ds = DataSet();
-        if (!ds || (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert))
+        if (!ds || !ds->Editing())
             return true;
         ds->CheckBrowseMode();
         return true;

@@ -31,7 +31,7 @@ TSqliteBlobStream::~TSqliteBlobStream()
     TRecordLayout::SetHasValue(record, field_.Slot(), true);
     // Written into a record being edited, the stream is an assignment: the
     // post writes this field.
-    if (dataset_.State() == TDataSetState::dsEdit || dataset_.State() == TDataSetState::dsInsert)
+    if (dataset_.Editing())
         dataset_.FieldChanged(field_);
 }
 
@@ -51,7 +51,7 @@ size_t TSqliteBlobStream::Write(const void *buffer, size_t count)
     std::memcpy(data_.data() + position_, buffer, count);
     position_ += int64_t(count);
     modified_ = true;
-    if (dataset_.State() == TDataSetState::dsEdit || dataset_.State() == TDataSetState::dsInsert)
+    if (dataset_.Editing())
         dataset_.setModified();
     return count;
 }

@@ -29,7 +29,7 @@ namespace {
 
 bool editing(const dataset::TDataSet &ds)
 {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+    return ds.Editing();
 }
 
 // Runs a grid action from inside Qt's event handling; a failure is shown once

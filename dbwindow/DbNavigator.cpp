@@ -75,7 +75,7 @@ void TDbNavigator::updateButtons()
 {
     const dataset::TDataSet *ds = dataSet();
     const bool active = ds && ds->Active() && source_->Enabled();
-    const bool editing = active && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    const bool editing = active && ds->Editing();
     const bool empty = !active || (ds->Bof() && ds->Eof());
     const bool up = active && !ds->Bof();
     const bool down = active && !ds->Eof();
