@@ -394,6 +394,7 @@ CodecFile *mainCodecFile(sqlite3 *db)
 
 void pinLock(CodecFile *file)
 {
+    assert(file->role == FileRole::MainDb);
     file->lockPinned = true;
 }
 

@@ -2,12 +2,14 @@
 
 #include "codec/CodecFile.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace torvik::codec {
 
 int refuse(CodecFile *main, int code, const char *message)
 {
+    assert(main->role == FileRole::MainDb);
     main->refusalCode = code;
     main->refusalMessage = message;
     return code;

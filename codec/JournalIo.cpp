@@ -10,6 +10,7 @@
 
 #include "codec/CodecFile.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace torvik::codec {
@@ -56,6 +57,7 @@ CodecState *journalKeyState(CodecFile *file, JournalRecordTracker &records)
 
 int writeJournal(CodecFile *file, const void *buffer, int amount, sqlite3_int64 offset)
 {
+    assert(file->role == FileRole::Journal);
     sqlite3_file *real = file->real;
     if (offset == 0 && amount >= kHeaderBytes) {
         if (const int size = headerPageSize(buffer)) {
@@ -96,6 +98,7 @@ int writeJournal(CodecFile *file, const void *buffer, int amount, sqlite3_int64 
 
 int readJournal(CodecFile *file, void *buffer, int amount, sqlite3_int64 offset)
 {
+    assert(file->role == FileRole::Journal);
     sqlite3_file *real = file->real;
     if (offset == 0)
         learnBeforeRollback(file);

@@ -9,6 +9,7 @@
 #include "codec/SqliteKey.h"
 #include "text/HexDigits.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -48,6 +49,7 @@ int fail(char **args, int code, const char *message)
 
 int runKeyPragma(CodecFile *main, char **args)
 {
+    assert(main->role == FileRole::MainDb);
     const KeyPragma *pragma = nullptr;
     for (const KeyPragma &p : kKeyPragmas)
         if (args[1] && sqlite3_stricmp(args[1], p.name) == 0)

@@ -3,6 +3,7 @@
 
 #include "codec/CodecFile.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -110,6 +111,7 @@ int patchBlock(CodecFile *file, CodecState &st, const unsigned char *in, int amo
 
 int readMainDb(CodecFile *file, void *buffer, int amount, sqlite3_int64 offset)
 {
+    assert(file->role == FileRole::MainDb);
     CodecState *st = file->state.get();
     if (!st)
         return realRead(file, buffer, amount, offset);
@@ -150,6 +152,7 @@ int readMainDb(CodecFile *file, void *buffer, int amount, sqlite3_int64 offset)
 
 int writeMainDb(CodecFile *file, const void *buffer, int amount, sqlite3_int64 offset)
 {
+    assert(file->role == FileRole::MainDb);
     CodecState *st = file->state.get();
     if (!st || (!st->readKey && !st->writeKey))
         return realWrite(file, buffer, amount, offset);

@@ -3,6 +3,7 @@
 
 #include "codec/CodecFile.h"
 
+#include <cassert>
 #include <cstdlib>
 
 namespace torvik::codec {
@@ -65,6 +66,7 @@ int guardKeyedPragma(char **args)
 
 void installTempStoreGuard(sqlite3 *db, CodecFile *main)
 {
+    assert(main->role == FileRole::MainDb);
     if (main->authorizerInstalled)
         return;
     // Installed as the connection opens, before its first statement: a new
