@@ -5,6 +5,7 @@
 #include "codec/EncryptionPreparation.h"
 #include "codec/EngineCalls.h"
 #include "codec/ScopedWriteLock.h"
+#include "engine/Handles.h"
 
 namespace torvik::codec {
 
