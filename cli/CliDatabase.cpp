@@ -74,20 +74,19 @@ void CliDatabase::rekey(const std::string &utf8Password)
         failWithEngineError();
 }
 
-sqlite3_stmt *CliDatabase::prepare(const char *sql, const char **tail) const
+engine::StatementHandle CliDatabase::prepare(const char *sql, const char **tail) const
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(handle(), sql, -1, &statement, tail) != SQLITE_OK)
+    engine::StatementHandle statement;
+    if (engine::prepareStatement(handle(), sql, statement, tail) != SQLITE_OK)
         failWithEngineError();
     return statement;
 }
 
-bool CliDatabase::runToEnd(sqlite3_stmt *statement, const std::function<void(sqlite3_stmt *)> &onRow) const
+bool CliDatabase::runToEnd(engine::StatementHandle statement, const std::function<void(sqlite3_stmt *)> &onRow) const
 {
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        onRow(statement);
-    sqlite3_finalize(statement);
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        onRow(statement.get());
     return rc == SQLITE_DONE;
 }
 

@@ -5,6 +5,8 @@
 // use, waiting up to 5 seconds for a lock another program holds. The file is
 // the path given, exactly: no extension is added.
 
+#include "engine/Handles.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,13 +38,14 @@ public:
 
     sqlite3 *handle() const;
     dataset::TSqliteDB &connection() const;
-    // Compiles the first statement of sql; what follows it is answered in
-    // *tail when asked for. Throws Failure.
-    sqlite3_stmt *prepare(const char *sql, const char **tail = nullptr) const;
+    // Compiles the first statement of sql (none for white space or a
+    // comment); what follows it is answered in *tail when asked for. Throws
+    // Failure.
+    engine::StatementHandle prepare(const char *sql, const char **tail = nullptr) const;
     // Steps the statement through its rows, handing each to onRow, and
     // finalizes it. False when a step failed: failWithEngineError then
     // reports why.
-    bool runToEnd(sqlite3_stmt *statement, const std::function<void(sqlite3_stmt *)> &onRow) const;
+    bool runToEnd(engine::StatementHandle statement, const std::function<void(sqlite3_stmt *)> &onRow) const;
     // Throws Failure with the engine's message for its last error.
     [[noreturn]] void failWithEngineError() const;
     // Throws Failure with the message, and a word about a stray -wal when

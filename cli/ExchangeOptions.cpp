@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace torvik::cli {
 
 char separatorOption(const std::optional<std::string> &value)
@@ -26,11 +28,11 @@ namespace {
 // table of the file ("StdItems;drop table Monster") never gets that far.
 void requireTable(const CliDatabase &database, const std::string &gbkName, const std::string &utf8Name)
 {
-    sqlite3_stmt *statement =
+    engine::StatementHandle statement =
         database.prepare("select 1 from sqlite_master where type = 'table' and name = ?1 collate nocase");
-    sqlite3_bind_text(statement, 1, gbkName.data(), int(gbkName.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement.get(), 1, gbkName.data(), int(gbkName.size()), SQLITE_TRANSIENT);
     bool found = false;
-    if (!database.runToEnd(statement, [&found](sqlite3_stmt *) { found = true; }))
+    if (!database.runToEnd(std::move(statement), [&found](sqlite3_stmt *) { found = true; }))
         database.failWithEngineError();
     if (!found)
         throw Failure("表 " + utf8Name + " 不存在");

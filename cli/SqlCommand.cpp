@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace torvik::cli {
 
@@ -57,13 +58,11 @@ public:
         CliDatabase db(args.positional()[0], args.option("password"));
         const std::string statement = gbkBytes(args.positional()[1]);
         const char *rest = nullptr;
-        sqlite3_stmt *stmt = db.prepare(statement.c_str(), &rest);
-        if (!stmt || !onlyBlanks(rest)) {
-            sqlite3_finalize(stmt);
+        engine::StatementHandle stmt = db.prepare(statement.c_str(), &rest);
+        if (!stmt || !onlyBlanks(rest))
             throw UsageError("sql runs exactly one statement");
-        }
         const bool raw = args.flag("raw");
-        const bool done = db.runToEnd(stmt, [raw](sqlite3_stmt *row) { printRow(row, raw); });
+        const bool done = db.runToEnd(std::move(stmt), [raw](sqlite3_stmt *row) { printRow(row, raw); });
         std::fflush(stdout);
         if (!done)
             db.failWithEngineError();

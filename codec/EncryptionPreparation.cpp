@@ -31,7 +31,7 @@ int leaveWalMode(sqlite3 *db, CodecFile *main)
 // here lets readers in) rebuilds the file there. No copy touches the disk,
 // and the file itself changes only when the copy comes back, in the one
 // journalled transaction that also enciphers it.
-int rebuildInMemory(sqlite3 *db, CodecFile *main, sqlite3 *&memory)
+int rebuildInMemory(sqlite3 *db, CodecFile *main, engine::ConnectionHandle &memory)
 {
     const char *path = sqlite3_db_filename(db, "main");
     if (!path || !*path)
@@ -44,27 +44,27 @@ int rebuildInMemory(sqlite3 *db, CodecFile *main, sqlite3 *&memory)
     // long as `memory` keeps it open.
     static std::atomic<unsigned> copies{0};
     const std::string name = "/torvik-codec-page-size-" + std::to_string(++copies);
-    int rc = sqlite3_open_v2(name.c_str(), &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "memdb");
+    int rc = engine::openConnection(name.c_str(), memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "memdb");
     if (rc != SQLITE_OK)
-        return reportError(db, main, rc, memory ? sqlite3_errmsg(memory) : sqlite3_errstr(rc));
+        return reportError(db, main, rc, memory ? sqlite3_errmsg(memory.get()) : sqlite3_errstr(rc));
 
-    sqlite3 *reader = nullptr;
-    rc = sqlite3_open_v2(path, &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    engine::ConnectionHandle reader;
+    rc = engine::openConnection(path, reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (rc == SQLITE_OK)
-        rc = execSql(reader, "PRAGMA temp_store=MEMORY; PRAGMA main.page_size=1024");
-    sqlite3_stmt *vacuum = nullptr;
+        rc = execSql(reader.get(), "PRAGMA temp_store=MEMORY; PRAGMA main.page_size=1024");
+    engine::StatementHandle vacuum;
     if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(reader, "VACUUM main INTO ?1", -1, &vacuum, nullptr);
+        rc = engine::prepareStatement(reader.get(), "VACUUM main INTO ?1", vacuum);
     if (rc == SQLITE_OK) {
         const std::string target = "file:" + name + "?vfs=memdb";
-        sqlite3_bind_text(vacuum, 1, target.c_str(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(vacuum);
+        sqlite3_bind_text(vacuum.get(), 1, target.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(vacuum.get());
         rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
-    sqlite3_finalize(vacuum);
+    // The copy is complete, or failed, before the error is reported.
+    vacuum.reset();
     if (rc != SQLITE_OK)
-        rc = reportError(db, main, rc, reader ? sqlite3_errmsg(reader) : sqlite3_errstr(rc));
-    sqlite3_close(reader);
+        rc = reportError(db, main, rc, reader ? sqlite3_errmsg(reader.get()) : sqlite3_errstr(rc));
     return rc;
 }
 
@@ -77,7 +77,7 @@ int prepareForEncryption(sqlite3 *db, CodecFile *main, const std::string &journa
     return SQLITE_OK;
 }
 
-int copyToMemory(sqlite3 *db, CodecFile *main, sqlite3 *&memory)
+int copyToMemory(sqlite3 *db, CodecFile *main, engine::ConnectionHandle &memory)
 {
     std::string size;
     int rc = querySingle(db, "PRAGMA main.page_size", size);
@@ -89,20 +89,20 @@ int copyToMemory(sqlite3 *db, CodecFile *main, sqlite3 *&memory)
             return rc;
         // The memory connection learns the copy's page size when it first
         // reads it.
-        rc = querySingle(memory, "SELECT count(*) FROM sqlite_master", size);
+        rc = querySingle(memory.get(), "SELECT count(*) FROM sqlite_master", size);
         if (rc == SQLITE_OK)
-            rc = querySingle(memory, "PRAGMA main.page_size", size);
+            rc = querySingle(memory.get(), "PRAGMA main.page_size", size);
         if (rc != SQLITE_OK)
-            return reportError(db, main, rc, sqlite3_errmsg(memory));
+            return reportError(db, main, rc, sqlite3_errmsg(memory.get()));
         if (size != std::to_string(kEncryptedPageSize))
             return reportError(db, main, SQLITE_ERROR, "cannot give the database 1024-byte pages");
         return SQLITE_OK;
     }
-    rc = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    rc = engine::openConnection(":memory:", memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (rc == SQLITE_OK)
-        rc = copyDatabase(memory, db, [] {});
+        rc = copyDatabase(memory.get(), db, [] {});
     if (rc != SQLITE_OK)
-        return reportError(db, main, rc, memory ? sqlite3_errmsg(memory) : sqlite3_errstr(rc));
+        return reportError(db, main, rc, memory ? sqlite3_errmsg(memory.get()) : sqlite3_errstr(rc));
     return SQLITE_OK;
 }
 

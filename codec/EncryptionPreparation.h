@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Handles.h"
+
 #include <sqlite3.h>
 
 #include <string>
@@ -16,6 +18,6 @@ int prepareForEncryption(sqlite3 *db, CodecFile *main, const std::string &journa
 // with the encrypted format's page size, which `memory` receives; the
 // caller's connection must hold the write lock. Returns an SQLite result
 // code, the connection's error set with it.
-int copyToMemory(sqlite3 *db, CodecFile *main, sqlite3 *&memory);
+int copyToMemory(sqlite3 *db, CodecFile *main, engine::ConnectionHandle &memory);
 
 } // namespace torvik::codec

@@ -1,6 +1,7 @@
 #include "codec/EngineCalls.h"
 
 #include "codec/CodecFile.h"
+#include "engine/Handles.h"
 
 namespace torvik::codec {
 
@@ -22,20 +23,23 @@ int execSql(sqlite3 *db, const char *sql)
 int querySingle(sqlite3 *db, const char *sql, std::string &value)
 {
     value.clear();
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    engine::StatementHandle stmt;
+    int rc = engine::prepareStatement(db, sql, stmt);
     if (rc != SQLITE_OK)
         return rc;
-    rc = sqlite3_step(stmt);
+    rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) {
-        if (const unsigned char *text = sqlite3_column_text(stmt, 0))
+        if (const unsigned char *text = sqlite3_column_text(stmt.get(), 0))
             value = reinterpret_cast<const char *>(text);
         rc = SQLITE_OK;
     } else if (rc == SQLITE_DONE) {
         rc = SQLITE_OK;
     }
-    const int finished = sqlite3_finalize(stmt);
-    return rc != SQLITE_OK ? rc : finished;
+    // Resetting ends the statement as finalizing would (a statement stopped
+    // after its first row ends only now) and answers how that went; the
+    // handle then frees it.
+    const int ended = sqlite3_reset(stmt.get());
+    return rc != SQLITE_OK ? rc : ended;
 }
 
 bool hasActiveStatement(sqlite3 *db)
@@ -56,13 +60,12 @@ int reportError(sqlite3 *db, CodecFile *main, int code, const std::string &messa
         registered = sqlite3_create_function_v2(db, "torvik_codec_error", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                                 raiseMessage, nullptr, nullptr, nullptr)
                      == SQLITE_OK;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT torvik_codec_error(?1, ?2)", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, message.c_str(), int(message.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 2, code);
-        sqlite3_step(stmt);
+    engine::StatementHandle stmt;
+    if (engine::prepareStatement(db, "SELECT torvik_codec_error(?1, ?2)", stmt) == SQLITE_OK) {
+        sqlite3_bind_text(stmt.get(), 1, message.c_str(), int(message.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt.get(), 2, code);
+        sqlite3_step(stmt.get());
     }
-    sqlite3_finalize(stmt);
     return code;
 }
 

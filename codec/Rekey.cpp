@@ -5,6 +5,7 @@
 #include "codec/EncryptionPreparation.h"
 #include "codec/EngineCalls.h"
 #include "codec/ScopedWriteLock.h"
+#include "engine/Handles.h"
 
 namespace torvik::codec {
 
@@ -20,7 +21,6 @@ namespace {
 class Rekeying {
 public:
     Rekeying(sqlite3 *db, CodecFile *main, KeyRef newKey) : db_(db), main_(main), newKey_(std::move(newKey)) {}
-    ~Rekeying() { sqlite3_close(memory_); }
 
     int run();
 
@@ -35,7 +35,7 @@ private:
     sqlite3 *db_;
     CodecFile *main_;
     KeyRef newKey_;
-    sqlite3 *memory_ = nullptr;
+    engine::ConnectionHandle memory_;
 };
 
 int Rekeying::run()
@@ -123,7 +123,7 @@ int Rekeying::installWriteKey()
 
 int Rekeying::copyBack()
 {
-    return copyDatabase(db_, memory_, [this] { revertWriteKey(); });
+    return copyDatabase(db_, memory_.get(), [this] { revertWriteKey(); });
 }
 
 // Before the engine rolls back, so the old images go back under the old key.

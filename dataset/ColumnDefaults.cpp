@@ -77,7 +77,7 @@ TColumnDefault ParseColumnDefault(std::optional<std::string_view> declared)
 
 std::vector<TNamedDefault> ReadColumnDefaults(TSqliteDB &db, const std::string &table)
 {
-    const TStatementHandle statement = db.CompileStatement("pragma table_info(" + quotedSqlName(table) + ")");
+    const engine::StatementHandle statement = db.CompileStatement("pragma table_info(" + quotedSqlName(table) + ")");
     std::vector<TNamedDefault> defaults;
     auto textOf = [&](int column) -> std::optional<std::string> {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), column));

@@ -10,32 +10,32 @@
 
 namespace torvik::dataset {
 
-TStatementHandle TSqliteDB::Prepare(const char *engineText, const char **tail)
+engine::StatementHandle TSqliteDB::Prepare(const char *engineText, const char **tail)
 {
     if (!handle_)
         RaiseEngineError();
     sqlite3_stmt *compiled = nullptr;
-    const int rc = sqlite3_prepare(handle_, engineText, -1, &compiled, tail);
-    TStatementHandle statement(compiled);
+    const int rc = sqlite3_prepare(handle_.get(), engineText, -1, &compiled, tail);
+    engine::StatementHandle statement(compiled);
     if (rc != SQLITE_OK)
         RaiseEngineError();
     return statement;
 }
 
-TStatementHandle TSqliteDB::PrepareQuery(const std::string &sql, TRowReader &reader)
+engine::StatementHandle TSqliteDB::PrepareQuery(const std::string &sql, TRowReader &reader)
 {
     reader.Restart();
     lastSQL_ = sql;
     const std::string text = engineText(sql);
     if (SkippedBySemicolonRule(text))
         return nullptr;
-    TStatementHandle statement = Prepare(text.c_str(), nullptr);
+    engine::StatementHandle statement = Prepare(text.c_str(), nullptr);
     if (statement)
         reader.Describe(statement.get());
     return statement;
 }
 
-TStatementHandle TSqliteDB::CompileStatement(const std::string &sql)
+engine::StatementHandle TSqliteDB::CompileStatement(const std::string &sql)
 {
     lastSQL_ = sql;
     const std::string text = engineText(sql);
@@ -63,7 +63,7 @@ bool TSqliteDB::FetchRow(sqlite3_stmt *statement, TRowReader &reader)
 void TSqliteDB::RunQuery(const std::string &sql, TRowReader &reader, const TParams &params)
 {
     lastSQL_ = sql;
-    TStatementHandle statement = PrepareQuery(sql, reader);
+    engine::StatementHandle statement = PrepareQuery(sql, reader);
     if (!statement)
         return;
     params.BindTo(statement.get());
@@ -72,7 +72,7 @@ void TSqliteDB::RunQuery(const std::string &sql, TRowReader &reader, const TPara
     CloseStatement(std::move(statement));
 }
 
-void TSqliteDB::CloseStatement(TStatementHandle statement)
+void TSqliteDB::CloseStatement(engine::StatementHandle statement)
 {
     if (statement)
         sqlite3_reset(statement.get());

@@ -35,17 +35,23 @@ TSqliteBaseQuery::~TSqliteBaseQuery()
         Close();
     } catch (...) {
     }
+    if (connection_)
+        connection_->unregisterQuery(*this);
 }
 
 void TSqliteBaseQuery::setConnection(TSqliteDB *connection)
 {
     if (connection_ == connection)
         return;
-    if (connection_)
+    if (connection_) {
         disconnect(connection_, nullptr, this, nullptr);
+        connection_->unregisterQuery(*this);
+    }
     connection_ = connection;
-    if (connection_)
+    if (connection_) {
+        connection_->registerQuery(*this);
         connect(connection_, &QObject::destroyed, this, [this] { connectionGone(); });
+    }
 }
 
 void TSqliteBaseQuery::connectionGone()

@@ -12,7 +12,7 @@
 #include "dataset/ResultCache.h"
 #include "dataset/RowReader.h"
 #include "dataset/SqliteDB.h"
-#include "dataset/Statement.h"
+#include "engine/Handles.h"
 
 #include <QPointer>
 
@@ -156,7 +156,7 @@ private:
     std::unique_ptr<TFResult> cache_;
     TRowReader reader_{fieldDefs_, layout_, cache_};
     // Unidirectional reading: the statement being stepped.
-    TStatementHandle statement_;
+    engine::StatementHandle statement_;
     // Unidirectional reading: the one row fetched last.
     TRecord uniRow_;
     bool uniHasRow_ = false;

@@ -100,22 +100,19 @@ TSqliteDB::~TSqliteDB()
     // The owner is going away: its handlers must not run against it now.
     BeforeDisconnect = AfterDisconnect = nullptr;
     try {
-        disconnect();
+        closeDatabase();
     } catch (...) {
         reportError(std::current_exception());
     }
-    if (handle_) {
-        statements_->Clear();
-        sqlite3_close_v2(handle_);
-        handle_ = nullptr;
-    }
+    // A handle still open (a connect that failed half-way) closes with its
+    // member, after the statement cache declared below it.
 }
 
 void TSqliteDB::setTimeOut(int milliseconds)
 {
     timeOut_ = milliseconds;
     if (connected_ && handle_)
-        sqlite3_busy_timeout(handle_, milliseconds > 0 ? milliseconds : 0);
+        sqlite3_busy_timeout(handle_.get(), milliseconds > 0 ? milliseconds : 0);
 }
 
 void TSqliteDB::setDatabase(const QString &value)
@@ -135,9 +132,9 @@ void TSqliteDB::setConnected(bool connected)
 {
     if (connected) {
         if (!connected_)
-            connect();
+            openDatabase();
     } else {
-        disconnect();
+        closeDatabase();
     }
 }
 
@@ -165,7 +162,7 @@ QString TSqliteDB::resolvePath()
     return path;
 }
 
-void TSqliteDB::connect()
+void TSqliteDB::openDatabase()
 {
     // Every connection goes through the page codec, keyed or not.
     codec::installCodecVfs();
@@ -176,20 +173,19 @@ void TSqliteDB::connect()
 
     connected_ = true;
     version_ = sqlite3_libversion();
-    handle_ = nullptr;
+    handle_.reset();
     if (BeforeConnect)
         BeforeConnect(*this);
 
-    sqlite3 *db = nullptr;
     // A connection lives on the thread that opened it, so the engine's
     // per-call locking only costs time (a lock per column read).
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
-    if (!db) {
+    engine::openConnection(path.toUtf8().constData(), handle_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    if (!handle_) {
         connected_ = false;
         throw ESqliteError("Cannot open database");
     }
-    handle_ = db;
+    sqlite3 *const db = handle_.get();
     // Filters and the password probe use double-quoted string literals.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
@@ -208,7 +204,7 @@ void TSqliteDB::connect()
     if (executeInlineSQL_ && inlineSQL_)
         runInlineSQL();
     if (connected_ && timeOut_ > 0)
-        sqlite3_busy_timeout(handle_, timeOut_);
+        sqlite3_busy_timeout(handle_.get(), timeOut_);
 }
 
 void TSqliteDB::runInlineSQL()
@@ -220,23 +216,42 @@ void TSqliteDB::runInlineSQL()
     InTransaction(*this, [this] { StartTransaction(); }, [&] { ExecSQL(text); });
 }
 
-void TSqliteDB::disconnect()
+void TSqliteDB::registerQuery(TSqliteBaseQuery &query)
+{
+    assert(std::find(queries_.begin(), queries_.end(), &query) == queries_.end());
+    queries_.push_back(&query);
+}
+
+void TSqliteDB::unregisterQuery(TSqliteBaseQuery &query)
+{
+    const auto found = std::find(queries_.begin(), queries_.end(), &query);
+    assert(found != queries_.end());
+    queries_.erase(found);
+}
+
+void TSqliteDB::closeDatabase()
 {
     if (!connected_)
         return;
     selectEncoding();
     if (BeforeDisconnect)
         BeforeDisconnect(*this);
+    // Only the datasets of this connection's own owner close with it; one of
+    // another owner stays open on its cache. A handler run by a close may
+    // drop a query, so the list is taken first and each one looked up again.
     if (QObject *owner = parent()) {
-        for (TSqliteBaseQuery *q : owner->findChildren<TSqliteBaseQuery *>(Qt::FindDirectChildrenOnly)) {
-            if (q->Connection() == this)
+        std::vector<QPointer<TSqliteBaseQuery>> sameOwner;
+        for (TSqliteBaseQuery *q : queries_) {
+            if (q->parent() == owner)
+                sameOwner.emplace_back(q);
+        }
+        for (const QPointer<TSqliteBaseQuery> &q : sameOwner) {
+            if (q && q->Connection() == this)
                 q->Close();
         }
     }
     statements_->Clear();
-    if (handle_)
-        sqlite3_close_v2(handle_);
-    handle_ = nullptr;
+    handle_.reset();
     collator_.reset();
     collatorNoCase_.reset();
     if (AfterDisconnect)
@@ -258,7 +273,7 @@ std::string TSqliteDB::engineText(const std::string &sql) const
 
 std::string TSqliteDB::EngineMessage() const
 {
-    return handle_ ? codec::engineErrorMessage(handle_) : "not connected";
+    return handle_ ? codec::engineErrorMessage(handle_.get()) : "not connected";
 }
 
 std::string TSqliteDB::engineErrorMessage() const
@@ -344,7 +359,7 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const st
         // kept once it is.
         const bool whole = rest == text.c_str();
         TStatementCache::Entry *entry = whole ? statements_->Find(text) : nullptr;
-        TStatementHandle own;
+        engine::StatementHandle own;
         const char *tail = nullptr;
         if (!entry) {
             own = Prepare(rest, &tail);
@@ -462,7 +477,7 @@ void TSqliteDB::GetColumnNames(const std::string &tableName, std::vector<std::st
     int rows = 0;
     int columns = 0;
     const std::string sql = engineText("PRAGMA table_info(\"" + tableName + "\");");
-    sqlite3_get_table(handle_, sql.c_str(), &table, &rows, &columns, nullptr);
+    sqlite3_get_table(handle_.get(), sql.c_str(), &table, &rows, &columns, nullptr);
     if (table && columns >= 2) {
         for (int r = 1; r <= rows; ++r) {
             const char *name = table[r * columns + 1];
@@ -479,7 +494,7 @@ bool TSqliteDB::NotADatabase()
     char **table = nullptr;
     int rows = 0;
     int columns = 0;
-    const int rc = sqlite3_get_table(handle_, "SELECT name FROM sqlite_master WHERE type=\"table\" ORDER BY name",
+    const int rc = sqlite3_get_table(handle_.get(), "SELECT name FROM sqlite_master WHERE type=\"table\" ORDER BY name",
                                      &table, &rows, &columns, nullptr);
     sqlite3_free_table(table);
     return rc == SQLITE_NOTADB;
@@ -489,7 +504,7 @@ int TSqliteDB::CreateFunction(const std::string &name, int argCount, TSqliteScal
 {
     if (!handle_)
         return SQLITE_MISUSE;
-    return sqlite3_create_function(handle_, engineText(name).c_str(), argCount, SQLITE_UTF8, nullptr, impl, nullptr,
+    return sqlite3_create_function(handle_.get(), engineText(name).c_str(), argCount, SQLITE_UTF8, nullptr, impl, nullptr,
                                    nullptr);
 }
 

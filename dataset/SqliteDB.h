@@ -9,7 +9,7 @@
 // Texts are the system's 8-bit (GBK) bytes; file paths are QString.
 
 #include "dataset/SqliteComponents.h"
-#include "dataset/Statement.h"
+#include "engine/Handles.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,6 +34,7 @@ class TFields;
 class TParams;
 class TRowReader;
 class TStatementCache;
+class TSqliteBaseQuery;
 class TSqliteDB;
 
 using TSqliteNotifyEvent = std::function<void(TSqliteDB &)>;
@@ -82,7 +83,7 @@ public:
     TSqliteNotifyEvent AfterDisconnect;
     TSqliteNotifyEvent OnBusy;
 
-    sqlite3 *Handle() const { return handle_; }
+    sqlite3 *Handle() const { return handle_.get(); }
     bool Utf8Mode() const { return utf8Mode_; }
     const std::string &LastSQL() const { return lastSQL_; }
 
@@ -112,7 +113,7 @@ public:
     int CreateFunction(const std::string &name, int argCount, TSqliteScalarFunction impl);
     void ApplyPragmas();
     // Resets a statement of a dataset's query run; the handle finalizes it.
-    void CloseStatement(TStatementHandle statement);
+    void CloseStatement(engine::StatementHandle statement);
     [[noreturn]] void RaiseEngineError();
     // The text RaiseEngineError raises: engine message, CR LF, "SQL语句:", LastSQL.
     std::string engineErrorMessage() const;
@@ -122,10 +123,10 @@ public:
     // The dataset side, over the query's row reader: compile a query's
     // statement and describe its columns (none under the semicolon rule);
     // step once, reading a row (false at the end); run it and cache all rows.
-    TStatementHandle PrepareQuery(const std::string &sql, TRowReader &reader);
+    engine::StatementHandle PrepareQuery(const std::string &sql, TRowReader &reader);
     // Compiles one statement of our own (GBK text, converted in UTF-8 mode),
     // raising the engine's error with the text.
-    TStatementHandle CompileStatement(const std::string &sql);
+    engine::StatementHandle CompileStatement(const std::string &sql);
     bool FetchRow(sqlite3_stmt *statement, TRowReader &reader);
     void RunQuery(const std::string &sql, TRowReader &reader, const TParams &params);
 
@@ -134,8 +135,14 @@ public:
     int CompareText(const char *a, int aLength, const char *b, int bLength, bool ignoreCase) const;
 
 private:
-    void connect();
-    void disconnect();
+    // A query registers while its Connection is this one, so that closing
+    // the connection finds the datasets it must close.
+    friend class TSqliteBaseQuery;
+    void registerQuery(TSqliteBaseQuery &query);
+    void unregisterQuery(TSqliteBaseQuery &query);
+
+    void openDatabase();
+    void closeDatabase();
     void selectEncoding();
     QString resolvePath();
     void runInlineSQL();
@@ -145,7 +152,7 @@ private:
     // Compiles the first statement of an engine text, raising the engine's
     // error; none for white space or a comment. `tail` receives the rest of
     // the same text.
-    TStatementHandle Prepare(const char *engineText, const char **tail);
+    engine::StatementHandle Prepare(const char *engineText, const char **tail);
     int execText(const std::string &text, const TFields *fields, const std::vector<int> *fixedBinding,
                  std::optional<int64_t> rowid);
     int runStatement(sqlite3_stmt *statement, const std::vector<std::string> &parameterNames,
@@ -165,12 +172,15 @@ private:
     QPointer<TSqlitePragma> pragma_;
     QPointer<TSqliteLog> log_;
 
-    sqlite3 *handle_ = nullptr;
+    // Declared before the statement cache: the cached statements are
+    // finalized before the handle closes.
+    engine::ConnectionHandle handle_;
     bool utf8Mode_ = true;
     std::string lastSQL_;
     std::unique_ptr<TStatementCache> statements_;
     std::unique_ptr<QCollator> collator_;
     std::unique_ptr<QCollator> collatorNoCase_;
+    std::vector<TSqliteBaseQuery *> queries_;
 };
 
 // The semicolon rule: a text with two or more statement-ending ";" (not those

@@ -272,7 +272,7 @@ TSqliteTable::StatementShape TSqliteTable::insertShape(const std::vector<int> &a
 
 void TSqliteTable::readRowBack(int64_t rowid)
 {
-    const TStatementHandle statement =
+    const engine::StatementHandle statement =
         Connection()->CompileStatement("select * from " + quotedSqlName(tableName_) + " where rowid=?");
     sqlite3_bind_int64(statement.get(), 1, rowid);
     if (sqlite3_step(statement.get()) != SQLITE_ROW)

@@ -15,7 +15,7 @@ TStatementCache::Entry *TStatementCache::Find(const std::string &sql)
     return nullptr;
 }
 
-TStatementCache::Entry *TStatementCache::Add(const std::string &sql, TStatementHandle statement)
+TStatementCache::Entry *TStatementCache::Add(const std::string &sql, engine::StatementHandle statement)
 {
     while (!entries_.empty() && entries_.size() >= capacity_)
         entries_.pop_back();

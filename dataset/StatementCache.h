@@ -5,7 +5,7 @@
 // more than running it. Each entry also remembers which field of which field
 // list binds each of its parameters.
 
-#include "dataset/Statement.h"
+#include "engine/Handles.h"
 
 #include <cstdint>
 #include <list>
@@ -20,7 +20,7 @@ class TStatementCache {
 public:
     struct Entry {
         std::string sql;
-        TStatementHandle statement;
+        engine::StatementHandle statement;
         // Parameter names without their leading character (the colon).
         std::vector<std::string> parameterNames;
         uint64_t fieldsGeneration = 0;
@@ -34,7 +34,7 @@ public:
     // The entry for that text, made the most recently used; none when absent.
     Entry *Find(const std::string &sql);
     // Keeps the statement; evicts the least recently used entry.
-    Entry *Add(const std::string &sql, TStatementHandle statement);
+    Entry *Add(const std::string &sql, engine::StatementHandle statement);
     void Remove(Entry *entry);
     // Drops every kept statement (before the connection closes).
     void Clear();

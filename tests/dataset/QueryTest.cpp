@@ -257,6 +257,30 @@ TEST_F(Query, ClosingTheConnectionClosesTheDatasetsOfItsOwner)
     EXPECT_FALSE(table.Active());
 }
 
+TEST_F(Query, ClosingTheConnectionClosesOnlyTheQueriesThatUseItNow)
+{
+    TSqliteDB second(&owner);
+    second.setDatabase(path);
+    TSqliteTable moved(&owner);
+    moved.setConnection(&db);
+    moved.setTableName("Items");
+    moved.setConnection(&second);
+    moved.Open();
+    {
+        // Gone before the close: the connection must not reach it then.
+        TSqliteTable gone(&owner);
+        gone.setConnection(&db);
+        gone.setTableName("Items");
+        gone.Open();
+    }
+    table.Open();
+    db.Close();
+    EXPECT_FALSE(table.Active());
+    EXPECT_TRUE(moved.Active()) << "it uses the other connection now";
+    second.Close();
+    EXPECT_FALSE(moved.Active());
+}
+
 TEST_F(Query, DestroyingTheConnectionClosesAndClearsIt)
 {
     auto *conn = new TSqliteDB;
