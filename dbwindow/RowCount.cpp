@@ -1,6 +1,8 @@
 #include "dbwindow/RowCount.h"
 
+#include "dataset/AsciiText.h"
 #include "dataset/SqliteDB.h"
+#include "engine/Handles.h"
 
 #include <sqlite3.h>
 
@@ -18,21 +20,12 @@ int countTableRows(dataset::TSqliteDB &connection, const std::string &table)
     sqlite3 *db = connection.Handle();
     if (!db)
         return -1;
-    std::string quoted = "\"";
-    for (const char c : table) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    quoted += '"';
-    const std::string sql = "select count(*) from " + quoted;
-    sqlite3_stmt *statement = nullptr;
-    int count = -1;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    return count;
+    const std::string sql = "select count(*) from " + dataset::quotedSqlName(table);
+    engine::StatementHandle statement;
+    if (engine::prepareStatement(db, sql.c_str(), statement) != SQLITE_OK || !statement ||
+        sqlite3_step(statement.get()) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int(statement.get(), 0);
 }
 
 } // namespace torvik::dbwindow
