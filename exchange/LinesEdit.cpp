@@ -55,7 +55,8 @@ bool isRedo(const QKeyEvent &event)
 
 bool isUndo(const QKeyEvent &event)
 {
-    return event.matches(QKeySequence::Undo) || event.keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Z);
+    return event.matches(QKeySequence::Undo) ||
+           event.keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Z);
 }
 
 } // namespace

@@ -318,7 +318,9 @@ QVariant TLinesEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     const QPoint viewportOffset = viewport()->geometry().topLeft();
     const QString text = lines_.text(cursor_.line);
     // An input method sees the cursor's line only: the selection's part in it.
-    const int anchor = anchor_.line == cursor_.line ? anchor_.column : anchor_.line < cursor_.line ? 0 : int(text.size());
+    const int anchor = anchor_.line == cursor_.line ? anchor_.column
+                       : anchor_.line < cursor_.line ? 0
+                                                     : int(text.size());
     switch (query) {
     case Qt::ImEnabled:
         return true;
