@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QInputMethodEvent>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cassert>
@@ -17,9 +15,6 @@
 namespace torvik::exchange {
 
 namespace {
-
-constexpr int kMargin = 4;
-constexpr qreal kTabStop = 80;
 
 // What typing may put into a line: no line breaks (Enter splits the line
 // instead) and no other control characters but the tab.
@@ -31,6 +26,37 @@ bool isTypedText(const QString &text)
         if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
             return false;
     return true;
+}
+
+// The cursor steps over what a reader takes for one character: a letter
+// with its accents, a character of two UTF-16 units.
+int nextCharacter(const QString &text, int column)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(column);
+    const qsizetype next = finder.toNextBoundary();
+    return next < 0 ? int(text.size()) : int(next);
+}
+
+int previousCharacter(const QString &text, int column)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(column);
+    const qsizetype previous = finder.toPreviousBoundary();
+    return previous < 0 ? 0 : int(previous);
+}
+
+bool isRedo(const QKeyEvent &event)
+{
+    const QKeyCombination pressed = event.keyCombination();
+    return event.matches(QKeySequence::Redo) || pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           pressed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+bool isUndo(const QKeyEvent &event)
+{
+    return event.matches(QKeySequence::Undo) ||
+           event.keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Z);
 }
 
 } // namespace
@@ -54,6 +80,11 @@ void TLinesEdit::setPlainText(const QString &text)
 
 void TLinesEdit::setLines(TextAreaLines lines)
 {
+    if (composition_.active()) {
+        composition_ = {};
+        QGuiApplication::inputMethod()->reset();
+    }
+    history_.clear();
     lines_ = std::move(lines);
     cursor_ = anchor_ = {};
     widestSeen_ = 0;
@@ -77,6 +108,7 @@ QString TLinesEdit::selectedText() const
 
 void TLinesEdit::selectAll()
 {
+    history_.closeStep();
     anchor_ = {};
     cursor_ = {lines_.lineCount() - 1, lineLength(lines_.lineCount() - 1)};
     ensureCursorVisible();
@@ -95,188 +127,33 @@ void TLinesEdit::cut()
         return;
     copy();
     removeSelection();
-    edited();
 }
 
 void TLinesEdit::paste()
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (!text.isEmpty())
-        insertText(text);
+        insertText(text, EditKind::Other);
 }
 
-// ---- layout and geometry
-
-void TLinesEdit::layOut(int line, QTextLayout &layout) const
+void TLinesEdit::undo()
 {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(kTabStop);
-    layout.setText(lines_.text(line));
-    layout.setFont(font());
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    textLine.setLineWidth(1e6);
-    layout.endLayout();
+    commitComposition();
+    historyMoved(history_.undo(lines_));
 }
 
-int TLinesEdit::lineHeight() const
+void TLinesEdit::redo()
 {
-    return std::max(1, fontMetrics().lineSpacing());
+    commitComposition();
+    historyMoved(history_.redo(lines_));
 }
 
-int TLinesEdit::fullyVisibleLines() const
+void TLinesEdit::historyMoved(std::optional<Position> end)
 {
-    return std::max(1, viewport()->height() / lineHeight());
-}
-
-QPointF TLinesEdit::lineOrigin(int line) const
-{
-    return QPointF(kMargin - horizontalScrollBar()->value(),
-                   qreal(line - verticalScrollBar()->value()) * lineHeight());
-}
-
-TLinesEdit::Position TLinesEdit::positionAt(const QPoint &point) const
-{
-    const int row = verticalScrollBar()->value() + (point.y() < 0 ? -1 : point.y() / lineHeight());
-    const int line = std::clamp(row, 0, lines_.lineCount() - 1);
-    QTextLayout layout;
-    layOut(line, layout);
-    const int column = layout.lineAt(0).xToCursor(point.x() - lineOrigin(line).x());
-    return {line, std::clamp(column, 0, lineLength(line))};
-}
-
-void TLinesEdit::updateScrollBars()
-{
-    QScrollBar *vertical = verticalScrollBar();
-    const int visible = fullyVisibleLines();
-    vertical->setRange(0, std::max(0, lines_.lineCount() - visible));
-    vertical->setPageStep(visible);
-    vertical->setSingleStep(1);
-
-    // Wide enough for the widest line as far as it is known: its length
-    // (a Chinese character is two bytes and about two average widths) or
-    // the widest line drawn.
-    const int estimate = lines_.widestLineEstimate() * fontMetrics().averageCharWidth();
-    const int width = std::max(estimate, widestSeen_) + 2 * kMargin;
-    QScrollBar *horizontal = horizontalScrollBar();
-    horizontal->setRange(0, std::max(0, width - viewport()->width()));
-    horizontal->setPageStep(viewport()->width());
-    horizontal->setSingleStep(fontMetrics().averageCharWidth() * 2);
-}
-
-void TLinesEdit::ensureCursorVisible()
-{
-    QScrollBar *vertical = verticalScrollBar();
-    if (cursor_.line < vertical->value())
-        vertical->setValue(cursor_.line);
-    else if (cursor_.line >= vertical->value() + fullyVisibleLines())
-        vertical->setValue(cursor_.line - fullyVisibleLines() + 1);
-
-    QTextLayout layout;
-    layOut(cursor_.line, layout);
-    const int x = int(layout.lineAt(0).cursorToX(cursor_.column));
-    QScrollBar *horizontal = horizontalScrollBar();
-    const int room = std::max(1, viewport()->width() - 2 * kMargin);
-    if (x > horizontal->maximum() + room)
-        horizontal->setMaximum(x - room + kMargin);
-    if (x < horizontal->value())
-        horizontal->setValue(std::max(0, x - room / 4));
-    else if (x > horizontal->value() + room)
-        horizontal->setValue(x - room + room / 4);
-}
-
-// ---- painting
-
-void TLinesEdit::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Text));
-    const int first = verticalScrollBar()->value();
-    const int last = std::min(lines_.lineCount() - 1, first + viewport()->height() / lineHeight());
-    const auto [from, to] = selection();
-    const int widestBefore = widestSeen_;
-    for (int line = first; line <= last; ++line) {
-        const QPointF origin = lineOrigin(line);
-        if (!event->rect().intersects(QRect(0, int(origin.y()), viewport()->width(), lineHeight())))
-            continue;
-        QTextLayout layout;
-        layOut(line, layout);
-        QList<QTextLayout::FormatRange> selected;
-        if (hasSelection() && line >= from.line && line <= to.line) {
-            const int start = line == from.line ? from.column : 0;
-            const int end = line == to.line ? to.column : lineLength(line);
-            QTextLayout::FormatRange range;
-            range.start = start;
-            range.length = end - start;
-            range.format.setBackground(palette().brush(QPalette::Highlight));
-            range.format.setForeground(palette().brush(QPalette::HighlightedText));
-            selected.append(range);
-            // The line break is selected too: a space's width after the text shows it.
-            if (line < to.line)
-                painter.fillRect(QRectF(origin.x() + layout.lineAt(0).naturalTextWidth(), origin.y(),
-                                        fontMetrics().horizontalAdvance(QLatin1Char(' ')), lineHeight()),
-                                 palette().brush(QPalette::Highlight));
-        }
-        layout.draw(&painter, origin, selected);
-        if (caretShown_ && line == cursor_.line)
-            layout.drawCursor(&painter, origin, cursor_.column, 1);
-        widestSeen_ = std::max(widestSeen_, int(layout.lineAt(0).naturalTextWidth()));
-    }
-    if (widestSeen_ > widestBefore)
-        updateScrollBars();
-}
-
-void TLinesEdit::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
-}
-
-void TLinesEdit::changeEvent(QEvent *event)
-{
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        widestSeen_ = 0;
-        updateScrollBars();
-    }
-}
-
-void TLinesEdit::focusInEvent(QFocusEvent *event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    restartBlink();
-}
-
-void TLinesEdit::focusOutEvent(QFocusEvent *event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    blink_.stop();
-    caretShown_ = false;
-    viewport()->update();
-}
-
-void TLinesEdit::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != blink_.timerId()) {
-        QAbstractScrollArea::timerEvent(event);
+    if (!end)
         return;
-    }
-    caretShown_ = !caretShown_;
-    viewport()->update();
-}
-
-void TLinesEdit::restartBlink()
-{
-    caretShown_ = hasFocus();
-    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (caretShown_ && flash > 0)
-        blink_.start(flash / 2, this);
-    else
-        blink_.stop();
-    viewport()->update();
+    cursor_ = anchor_ = *end;
+    edited();
 }
 
 // ---- moving
@@ -288,8 +165,25 @@ void TLinesEdit::moveTo(Position to, bool select)
     cursor_ = to;
     if (!select)
         anchor_ = to;
+    history_.closeStep();
     ensureCursorVisible();
     restartBlink();
+    tellInputMethod();
+}
+
+TLinesEdit::Position TLinesEdit::verticalMove(int lines) const
+{
+    const int target = std::clamp(cursor_.line + lines, 0, lines_.lineCount() - 1);
+    if (target == cursor_.line)
+        return cursor_;
+    // By the horizontal position, not the column: a Chinese character is
+    // about twice as wide as a digit.
+    QTextLayout here;
+    layOut(cursor_.line, here, false);
+    const qreal x = here.lineAt(0).cursorToX(cursor_.column);
+    QTextLayout there;
+    layOut(target, there, false);
+    return {target, there.lineAt(0).xToCursor(x)};
 }
 
 bool TLinesEdit::moveKey(const QKeyEvent &event)
@@ -303,7 +197,7 @@ bool TLinesEdit::moveKey(const QKeyEvent &event)
         if (hasSelection() && !select)
             to = selection().first;
         else if (to.column > 0)
-            --to.column;
+            to.column = previousCharacter(lines_.text(to.line), to.column);
         else if (to.line > 0)
             to = {to.line - 1, lineLength(to.line - 1)};
         break;
@@ -311,21 +205,21 @@ bool TLinesEdit::moveKey(const QKeyEvent &event)
         if (hasSelection() && !select)
             to = selection().second;
         else if (to.column < lineLength(to.line))
-            ++to.column;
+            to.column = nextCharacter(lines_.text(to.line), to.column);
         else if (to.line < last)
             to = {to.line + 1, 0};
         break;
     case Qt::Key_Up:
-        --to.line;
+        to = verticalMove(-1);
         break;
     case Qt::Key_Down:
-        ++to.line;
+        to = verticalMove(1);
         break;
     case Qt::Key_PageUp:
-        to.line -= fullyVisibleLines();
+        to = verticalMove(-fullyVisibleLines());
         break;
     case Qt::Key_PageDown:
-        to.line += fullyVisibleLines();
+        to = verticalMove(fullyVisibleLines());
         break;
     case Qt::Key_Home:
         to = control ? Position{} : Position{to.line, 0};
@@ -340,6 +234,24 @@ bool TLinesEdit::moveKey(const QKeyEvent &event)
     return true;
 }
 
+bool TLinesEdit::editKey(const QKeyEvent &event)
+{
+    const bool control = event.modifiers() & Qt::ControlModifier;
+    if (event.key() == Qt::Key_Backspace)
+        deleteBackward();
+    else if (event.key() == Qt::Key_Delete)
+        deleteForward();
+    else if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        insertText(QStringLiteral("\n"));
+    else if (event.key() == Qt::Key_Tab && !control)
+        insertText(QStringLiteral("\t"));
+    else if (!control && isTypedText(event.text()))
+        insertText(event.text());
+    else
+        return false;
+    return true;
+}
+
 void TLinesEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::SelectAll) {
@@ -350,19 +262,11 @@ void TLinesEdit::keyPressEvent(QKeyEvent *event)
         cut();
     } else if (event == QKeySequence::Paste) {
         paste();
-    } else if (moveKey(*event)) {
-        // moved
-    } else if (event->key() == Qt::Key_Backspace) {
-        deleteBackward();
-    } else if (event->key() == Qt::Key_Delete) {
-        deleteForward();
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        insertText(QStringLiteral("\n"));
-    } else if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ControlModifier)) {
-        insertText(QStringLiteral("\t"));
-    } else if (!(event->modifiers() & Qt::ControlModifier) && isTypedText(event->text())) {
-        insertText(event->text());
-    } else {
+    } else if (isRedo(*event)) { // before undo: Ctrl+Shift+Z
+        redo();
+    } else if (isUndo(*event)) {
+        undo();
+    } else if (!moveKey(*event) && !editKey(*event)) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
@@ -375,6 +279,7 @@ void TLinesEdit::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    commitComposition();
     moveTo(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
@@ -395,6 +300,9 @@ void TLinesEdit::mouseReleaseEvent(QMouseEvent *event)
 void TLinesEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
+    menu.addAction(QStringLiteral("撤销(&U)"), this, &TLinesEdit::undo)->setEnabled(canUndo());
+    menu.addAction(QStringLiteral("重做(&R)"), this, &TLinesEdit::redo)->setEnabled(canRedo());
+    menu.addSeparator();
     menu.addAction(QStringLiteral("剪切(&T)"), this, &TLinesEdit::cut)->setEnabled(hasSelection());
     menu.addAction(QStringLiteral("复制(&C)"), this, &TLinesEdit::copy)->setEnabled(hasSelection());
     menu.addAction(QStringLiteral("粘贴(&P)"), this, &TLinesEdit::paste)
@@ -404,62 +312,22 @@ void TLinesEdit::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
-// ---- editing
+// ---- editing: every change goes through replace(), which the history records
 
-void TLinesEdit::inputMethodEvent(QInputMethodEvent *event)
+void TLinesEdit::replace(Position from, Position to, const QString &text, EditKind kind)
 {
-    if (!event->commitString().isEmpty())
-        insertText(event->commitString());
-    event->accept();
+    cursor_ = anchor_ = history_.replace(lines_, from, to, TextAreaLines::Span(text), kind);
+    edited();
 }
 
-QVariant TLinesEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+void TLinesEdit::insertText(const QString &typed, EditKind kind)
 {
-    switch (query) {
-    case Qt::ImEnabled:
-        return true;
-    case Qt::ImCursorRectangle: {
-        QTextLayout layout;
-        layOut(cursor_.line, layout);
-        const QPointF origin = lineOrigin(cursor_.line);
-        const qreal x = origin.x() + layout.lineAt(0).cursorToX(cursor_.column);
-        return QRectF(x, origin.y(), 1, lineHeight()).toRect();
-    }
-    case Qt::ImFont:
-        return font();
-    case Qt::ImCursorPosition:
-        return cursor_.column;
-    case Qt::ImSurroundingText:
-        return lines_.text(cursor_.line);
-    case Qt::ImAnchorPosition:
-        return anchor_.line == cursor_.line ? anchor_.column : cursor_.column;
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
-    }
-}
-
-void TLinesEdit::insertText(const QString &typed)
-{
-    removeSelection();
     QString text = typed;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList pieces = text.split(QLatin1Char('\n'));
-    const QString current = lines_.text(cursor_.line);
-    const QString after = current.mid(cursor_.column);
-    if (pieces.size() == 1) {
-        lines_.setText(cursor_.line, current.left(cursor_.column) + pieces.front() + after);
-        cursor_.column += int(pieces.front().size());
-    } else {
-        lines_.setText(cursor_.line, current.left(cursor_.column) + pieces.front());
-        pieces.removeFirst();
-        const int column = int(pieces.back().size());
-        pieces.back() += after;
-        lines_.insertLines(cursor_.line + 1, pieces);
-        cursor_ = {cursor_.line + int(pieces.size()), column};
-    }
-    anchor_ = cursor_;
-    edited();
+    const auto [from, to] = selection();
+    // A line break is a step of its own to undo.
+    replace(from, to, text, text.contains(QLatin1Char('\n')) ? EditKind::Other : kind);
 }
 
 bool TLinesEdit::removeSelection()
@@ -467,37 +335,36 @@ bool TLinesEdit::removeSelection()
     if (!hasSelection())
         return false;
     const auto [from, to] = selection();
-    const QString joined = lines_.text(from.line).left(from.column) + lines_.text(to.line).mid(to.column);
-    lines_.removeLines(from.line + 1, to.line - from.line);
-    lines_.setText(from.line, joined);
-    cursor_ = anchor_ = from;
+    replace(from, to, QString(), EditKind::Other);
     return true;
 }
 
 void TLinesEdit::deleteBackward()
 {
-    if (!removeSelection() && (cursor_.column > 0 || cursor_.line > 0)) {
-        if (cursor_.column > 0) {
-            --cursor_.column;
-        } else {
-            --cursor_.line;
-            cursor_.column = lineLength(cursor_.line);
-        }
-        removeSelection();
+    if (removeSelection())
+        return;
+    if (cursor_.column > 0) {
+        // One UTF-16 unit, or both of a character that needs two: an accent
+        // goes on its own, as in Qt's own editors.
+        const QString text = lines_.text(cursor_.line);
+        int from = cursor_.column - 1;
+        if (from > 0 && text[from].isLowSurrogate() && text[from - 1].isHighSurrogate())
+            --from;
+        replace({cursor_.line, from}, cursor_, QString(), EditKind::DeletingBackward);
+    } else if (cursor_.line > 0) {
+        replace({cursor_.line - 1, lineLength(cursor_.line - 1)}, cursor_, QString(), EditKind::Other);
     }
-    edited();
 }
 
 void TLinesEdit::deleteForward()
 {
-    if (!removeSelection()) {
-        if (cursor_.column < lineLength(cursor_.line))
-            ++cursor_.column;
-        else if (cursor_.line < lines_.lineCount() - 1)
-            cursor_ = {cursor_.line + 1, 0};
-        removeSelection();
-    }
-    edited();
+    if (removeSelection())
+        return;
+    if (cursor_.column < lineLength(cursor_.line))
+        replace(cursor_, {cursor_.line, nextCharacter(lines_.text(cursor_.line), cursor_.column)}, QString(),
+                EditKind::DeletingForward);
+    else if (cursor_.line < lines_.lineCount() - 1)
+        replace(cursor_, {cursor_.line + 1, 0}, QString(), EditKind::Other);
 }
 
 void TLinesEdit::edited()
@@ -507,6 +374,7 @@ void TLinesEdit::edited()
     updateScrollBars();
     ensureCursorVisible();
     restartBlink();
+    tellInputMethod();
 }
 
 } // namespace torvik::exchange

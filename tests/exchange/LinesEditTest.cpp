@@ -10,10 +10,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCharFormat>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace torvik;
 using namespace torvik::exchange;
@@ -78,13 +85,56 @@ struct EditCase {
     Position cursor;
 };
 
+void expectEdits(const std::vector<EditCase> &cases)
+{
+    for (const EditCase &c : cases) {
+        Area area;
+        area.edit.setPlainText(QString::fromUtf8(c.start));
+        area.play(c.strokes);
+        EXPECT_EQ(area.edit.toPlainText().toStdString(), std::string(c.text)) << c.name;
+        EXPECT_EQ(area.edit.cursorPosition(), c.cursor) << c.name;
+    }
+}
+
+// An input method's event: the composition so far, or the text it commits.
+void compose(QWidget *target, const QString &composition, const QList<QInputMethodEvent::Attribute> &attributes = {})
+{
+    QInputMethodEvent event(composition, attributes);
+    QApplication::sendEvent(target, &event);
+}
+
+void commit(QWidget *target, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(target, &event);
+}
+
+QImage shown(TLinesEdit &edit)
+{
+    return edit.viewport()->grab().toImage();
+}
+
+// What an input method asks of the focused widget.
+QVariant asked(TLinesEdit &edit, Qt::InputMethodQuery query)
+{
+    QInputMethodQueryEvent event(query);
+    QApplication::sendEvent(&edit, &event);
+    return event.value(query);
+}
+
+QRect cursorRectangle(TLinesEdit &edit)
+{
+    return asked(edit, Qt::ImCursorRectangle).toRect();
+}
+
 } // namespace
 
 TEST(LinesEdit, KeysEditAsInAPlainTextBox)
 {
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
     const Qt::KeyboardModifiers control = Qt::ControlModifier;
-    const EditCase cases[] = {
+    expectEdits({
         {"typing into the empty area", "", {typed("1;屠龙")}, "1;屠龙", {0, 4}},
         {"Enter splits the line at the cursor", "ab;cd", {key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Return)},
          "ab\n;cd", {1, 0}},
@@ -105,14 +155,231 @@ TEST(LinesEdit, KeysEditAsInAPlainTextBox)
         {"Backspace in the empty area does nothing", "", {key(Qt::Key_Backspace), key(Qt::Key_Delete)}, "", {0, 0}},
         {"Shift+End then Backspace removes the rest of the line", "ab;cd\nx",
          {key(Qt::Key_Right), key(Qt::Key_End, shift), key(Qt::Key_Backspace)}, "a\nx", {0, 1}},
-    };
-    for (const EditCase &c : cases) {
-        Area area;
-        area.edit.setPlainText(QString::fromUtf8(c.start));
-        area.play(c.strokes);
-        EXPECT_EQ(area.edit.toPlainText().toStdString(), std::string(c.text)) << c.name;
-        EXPECT_EQ(area.edit.cursorPosition(), c.cursor) << c.name;
+        // A character of two UTF-16 units (U+20000) and a letter with a
+        // combining accent (e, U+0301) are one step for the cursor.
+        {"Right steps over a character of two UTF-16 units", "\xF0\xA0\x80\x80" "b", {key(Qt::Key_Right), typed("X")},
+         "\xF0\xA0\x80\x80Xb", {0, 3}},
+        {"Left steps back over a letter with its accent", "ae\xCC\x81",
+         {key(Qt::Key_End), key(Qt::Key_Left), typed("X")},
+         "aXe\xCC\x81", {0, 2}},
+        {"Shift+Right selects a letter with its accent", "e\xCC\x81" "b", {key(Qt::Key_Right, shift), typed("X")}, "Xb",
+         {0, 1}},
+        {"Delete removes a letter with its accent", "e\xCC\x81" "b", {key(Qt::Key_Delete)}, "b", {0, 0}},
+        {"Backspace removes both units of a character", "a\xF0\xA0\x80\x80", {key(Qt::Key_End), key(Qt::Key_Backspace)},
+         "a", {0, 1}},
+    });
+}
+
+TEST(LinesEdit, UndoAndRedoStepThroughTheEdits)
+{
+    const Qt::KeyboardModifiers control = Qt::ControlModifier;
+    const Qt::KeyboardModifiers controlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Stroke undo = key(Qt::Key_Z, control);
+    const Stroke redo = key(Qt::Key_Y, control);
+    expectEdits({
+        {"nothing to undo", "ab", {undo, redo}, "ab", {0, 0}},
+        {"a typed block is undone at once", "ab", {key(Qt::Key_End), typed("cd;1"), undo}, "ab", {0, 2}},
+        {"Ctrl+Y redoes it", "ab", {key(Qt::Key_End), typed("cd"), undo, redo}, "abcd", {0, 4}},
+        {"Ctrl+Shift+Z redoes it", "ab", {key(Qt::Key_End), typed("cd"), undo, key(Qt::Key_Z, controlShift)}, "abcd",
+         {0, 4}},
+        {"a typed block after Backspace joined two lines", "ab\ncd",
+         {key(Qt::Key_Down), key(Qt::Key_Backspace), typed("XY"), undo}, "abcd", {0, 2}},
+        {"then the join", "ab\ncd", {key(Qt::Key_Down), key(Qt::Key_Backspace), typed("XY"), undo, undo}, "ab\ncd",
+         {1, 0}},
+        {"and both again", "ab\ncd",
+         {key(Qt::Key_Down), key(Qt::Key_Backspace), typed("XY"), undo, undo, redo, redo}, "abXYcd", {0, 4}},
+        {"a typed block after Enter", "", {typed("12"), key(Qt::Key_Return), typed("34"), undo}, "12\n", {1, 0}},
+        {"then the Enter, then the first block", "", {typed("12"), key(Qt::Key_Return), typed("34"), undo, undo},
+         "12", {0, 2}},
+        {"Enter and the typing before and after it, undone and redone", "",
+         {typed("12"), key(Qt::Key_Return), typed("34"), undo, undo, undo, redo, redo, redo}, "12\n34", {1, 2}},
+        {"Backspaces in a row are undone together", "ab;12", {key(Qt::Key_End), key(Qt::Key_Backspace),
+                                                              key(Qt::Key_Backspace), key(Qt::Key_Backspace), undo},
+         "ab;12", {0, 5}},
+        {"Deletes in a row are undone together", "ab;12", {key(Qt::Key_Delete), key(Qt::Key_Delete), undo}, "ab;12",
+         {0, 2}},
+        {"moving the cursor ends a typed block", "", {typed("ab"), key(Qt::Key_Left), typed("X"), undo}, "ab", {0, 1}},
+        {"a new edit after an undo drops the redo", "a", {key(Qt::Key_End), typed("b"), undo, typed("c"), redo}, "ac",
+         {0, 2}},
+        {"text typed over a selection of lines gives the lines back", "a;1\nb;2\nc;3",
+         {key(Qt::Key_Right), key(Qt::Key_End, control | Qt::ShiftModifier), typed("z"), undo}, "a;1\nb;2\nc;3",
+         {2, 3}},
+        {"a paste is undone", "x", {key(Qt::Key_A, control), key(Qt::Key_C, control), key(Qt::Key_End),
+                                    key(Qt::Key_V, control), key(Qt::Key_V, control), undo}, "xx", {0, 2}},
+    });
+}
+
+TEST(LinesEdit, UndoGivesALoadedLineBackAndKeepsTheFileLinesAsTheFileHeldThem)
+{
+    test::ScratchDir dir;
+    const QString file = dir.path("items.txt");
+    const int rows = 1000;
+    const auto row = [](int i) { return std::to_string(i) + ";\xCD\xC0\xC1\xFA;" + std::to_string(i % 7); };
+    std::string bytes;
+    for (int i = 0; i < rows; ++i)
+        bytes += row(i) + "\r\n";
+    test::writeFileBytes(file, bytes);
+    Area area;
+    loadExportedText(area.edit, file);
+    ASSERT_EQ(area.edit.lines().count(), rows);
+    const Stroke undo = key(Qt::Key_Z, Qt::ControlModifier);
+    std::string buffer;
+
+    // An edited line comes back as the file held it.
+    area.play({key(Qt::Key_Down), key(Qt::Key_End), key(Qt::Key_Backspace), typed("9"), key(Qt::Key_Home),
+               key(Qt::Key_Delete)});
+    EXPECT_EQ(std::string(area.edit.lines().line(1, buffer)), ";\xCD\xC0\xC1\xFA;9");
+    area.play({undo, undo, undo});
+    EXPECT_EQ(std::string(area.edit.lines().line(1, buffer)), row(1));
+    area.play({key(Qt::Key_Y, Qt::ControlModifier), key(Qt::Key_Y, Qt::ControlModifier)});
+    EXPECT_EQ(std::string(area.edit.lines().line(1, buffer)), "1;\xCD\xC0\xC1\xFA;9");
+
+    // Every line removed and given back: the lines between the first and the
+    // last read the file's bytes again, the history held no copy of them.
+    loadExportedText(area.edit, file);
+    area.play({key(Qt::Key_A, Qt::ControlModifier), key(Qt::Key_Delete)});
+    EXPECT_EQ(area.edit.lines().count(), 0);
+    area.play({undo});
+    ASSERT_EQ(area.edit.lines().count(), rows);
+    for (int i = 0; i < rows; ++i) {
+        buffer = "not from the file";
+        const std::string_view line = area.edit.lines().line(i, buffer);
+        ASSERT_EQ(std::string(line), row(i)) << i;
+        if (i > 0 && i < rows - 1) {
+            ASSERT_NE(line.data(), buffer.data()) << "line " << i << " was copied";
+        }
     }
+    area.play({key(Qt::Key_Y, Qt::ControlModifier)});
+    EXPECT_EQ(area.edit.lines().count(), 0);
+}
+
+TEST(LinesEdit, TheContextMenuUndoesAndRedoes)
+{
+    Area area;
+    area.edit.setPlainText(QStringLiteral("a;1"));
+    area.play({key(Qt::Key_End), typed("2")});
+    // Picks an entry of the menu once it is open; the answer tells the
+    // entries and whether they were enabled.
+    const auto pick = [&area](const QString &entry) {
+        QStringList seen;
+        QTimer::singleShot(0, [&seen, entry] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                seen << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+                if (action->text() == entry)
+                    action->trigger();
+            }
+            menu->close();
+        });
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, area.edit.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(area.edit.viewport(), &event);
+        return seen;
+    };
+    const QStringList entries = pick(QStringLiteral("撤销(&U)"));
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0], QStringLiteral("撤销(&U)"));
+    EXPECT_EQ(entries[1], QStringLiteral("重做(&R) (off)"));
+    EXPECT_EQ(area.edit.toPlainText(), QStringLiteral("a;1"));
+    const QStringList after = pick(QStringLiteral("重做(&R)"));
+    ASSERT_GE(after.size(), 2);
+    EXPECT_EQ(after[0], QStringLiteral("撤销(&U) (off)"));
+    EXPECT_EQ(area.edit.toPlainText(), QStringLiteral("a;12"));
+}
+
+TEST(LinesEdit, UpAndDownKeepTheHorizontalPositionOnLinesMixingChineseAndDigits)
+{
+    Area area;
+    const QString mixed = QStringLiteral("屠龙刀;1");
+    const QString digits = QStringLiteral("12345678;2");
+    area.edit.setPlainText(mixed + QLatin1Char('\n') + digits + QLatin1Char('\n') + mixed);
+    const QFontMetricsF metrics(area.edit.font());
+    // The column of `line` nearest to where `column` of `from` is drawn.
+    const auto below = [&metrics](const QString &from, int column, const QString &line) {
+        const qreal x = metrics.horizontalAdvance(from.left(column));
+        int nearest = 0;
+        for (int c = 1; c <= line.size(); ++c)
+            if (std::abs(metrics.horizontalAdvance(line.left(c)) - x) <
+                std::abs(metrics.horizontalAdvance(line.left(nearest)) - x))
+                nearest = c;
+        return nearest;
+    };
+    // A Chinese character is drawn about as wide as two digits, so keeping the
+    // column would land far left of the cursor.
+    const int underTwoChinese = below(mixed, 2, digits);
+    ASSERT_GE(underTwoChinese, 3);
+
+    area.play({key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Down)});
+    EXPECT_EQ(area.edit.cursorPosition(), (Position{1, underTwoChinese}));
+    area.play({key(Qt::Key_Down)});
+    EXPECT_EQ(area.edit.cursorPosition(), (Position{2, below(digits, underTwoChinese, mixed)}));
+    const int onThirdLine = area.edit.cursorPosition().column;
+    area.play({key(Qt::Key_Up)});
+    const int onDigits = below(mixed, onThirdLine, digits);
+    EXPECT_EQ(area.edit.cursorPosition(), (Position{1, onDigits}));
+    area.play({key(Qt::Key_Up)});
+    EXPECT_EQ(area.edit.cursorPosition(), (Position{0, below(digits, onDigits, mixed)}));
+
+    // From the digits' end up onto the Chinese line, with Shift: the selection
+    // ends under the cursor's place.
+    area.play({key(Qt::Key_Down), key(Qt::Key_End), key(Qt::Key_Up, Qt::ShiftModifier)});
+    const int aboveTheEnd = below(digits, int(digits.size()), mixed);
+    EXPECT_EQ(area.edit.cursorPosition(), (Position{0, aboveTheEnd}));
+    EXPECT_EQ(area.edit.selectedText(), mixed.mid(aboveTheEnd) + QLatin1Char('\n') + digits);
+}
+
+TEST(LinesEdit, AnInputMethodsCompositionIsDrawnInPlaceBeforeItIsCommitted)
+{
+    Area area;
+    area.edit.setPlainText(QStringLiteral("1;\n2;"));
+    area.play({key(Qt::Key_End)});
+    const QImage before = shown(area.edit);
+    const QRect caretBefore = cursorRectangle(area.edit);
+    const qreal composedWidth = QFontMetricsF(area.edit.font()).horizontalAdvance(QStringLiteral("屠龙"));
+
+    // Composing: drawn, not yet text; the input method's window goes where
+    // the method puts its cursor within the composition.
+    compose(&area.edit, QStringLiteral("屠龙"));
+    EXPECT_EQ(area.edit.toPlainText(), QStringLiteral("1;\n2;"));
+    EXPECT_EQ(area.edit.cursorPosition(), (Position{0, 2}));
+    EXPECT_NE(shown(area.edit), before);
+    EXPECT_NEAR(cursorRectangle(area.edit).x(), caretBefore.x() + composedWidth, 2);
+    EXPECT_EQ(cursorRectangle(area.edit).y(), caretBefore.y());
+    compose(&area.edit, QStringLiteral("屠龙"), {{QInputMethodEvent::Cursor, 1, 1, {}}});
+    EXPECT_NEAR(cursorRectangle(area.edit).x(), caretBefore.x() + composedWidth / 2, 2);
+    EXPECT_EQ(asked(area.edit, Qt::ImSurroundingText).toString(), QStringLiteral("1;"));
+    EXPECT_EQ(asked(area.edit, Qt::ImCursorPosition).toInt(), 2);
+
+    // Given up: the area looks as before.
+    compose(&area.edit, QString());
+    EXPECT_EQ(shown(area.edit), before);
+    EXPECT_EQ(cursorRectangle(area.edit), caretBefore);
+
+    // Composed in the method's own look (plain here), then committed: the
+    // composition looked as the text does once it is typed.
+    compose(&area.edit, QStringLiteral("屠龙"),
+            {{QInputMethodEvent::TextFormat, 0, 2, QTextCharFormat()},
+             {QInputMethodEvent::Cursor, 2, 1, {}}});
+    const QImage composing = shown(area.edit);
+    commit(&area.edit, QStringLiteral("屠龙"));
+    EXPECT_EQ(area.edit.toPlainText(), QStringLiteral("1;屠龙\n2;"));
+    EXPECT_EQ(area.edit.cursorPosition(), (Position{0, 4}));
+    EXPECT_EQ(shown(area.edit), composing);
+
+    // A composition replaces the selection, and a commit is undone as typing is.
+    area.play({key(Qt::Key_Home, Qt::ShiftModifier)});
+    compose(&area.edit, QStringLiteral("刀"));
+    EXPECT_EQ(area.edit.toPlainText(), QStringLiteral("\n2;"));
+    commit(&area.edit, QStringLiteral("刀"));
+    EXPECT_EQ(area.edit.toPlainText(), QStringLiteral("刀\n2;"));
+    area.play({key(Qt::Key_Z, Qt::ControlModifier)});
+    EXPECT_EQ(area.edit.toPlainText(), QStringLiteral("\n2;"));
+    area.play({key(Qt::Key_Z, Qt::ControlModifier)});
+    EXPECT_EQ(area.edit.toPlainText(), QStringLiteral("1;屠龙\n2;"));
 }
 
 TEST(LinesEdit, AnEditedLineIsImportedAsItsGbkAndTheOthersAsTheFileHeldThem)
