@@ -78,28 +78,46 @@ void WrapLayout::setGeometry(const QRect &rect)
 int WrapLayout::arrange(const QRect &rect, bool place) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    // Every line as tall as the tallest item, items centred on it.
-    int lineHeight = 0;
-    for (const auto &item : items_)
-        if (!item->isEmpty())
-            lineHeight = std::max(lineHeight, item->sizeHint().height());
-    int x = area.x();
+    const int right = area.right() + 1;
+    // Each line as tall as its tallest item, the items centred on it.
+    struct Placed {
+        QLayoutItem *item;
+        int x, width, height;
+    };
+    std::vector<Placed> line;
     int y = area.y();
+    bool firstLine = true;
+    const auto endLine = [&] {
+        if (line.empty())
+            return;
+        int height = 0;
+        for (const Placed &p : line)
+            height = std::max(height, p.height);
+        if (!firstLine)
+            y += gap(Qt::Vertical);
+        if (place)
+            for (const Placed &p : line)
+                p.item->setGeometry(QRect(p.x, y + (height - p.height) / 2, p.width, p.height));
+        y += height;
+        firstLine = false;
+        line.clear();
+    };
+    int x = area.x();
     for (const auto &item : items_) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
+        if (!line.empty() && x + hint.width() > right) {
+            endLine();
             x = area.x();
-            y += lineHeight + gap(Qt::Vertical);
         }
         // An item wider than the line alone gets the line, down to its minimum.
-        const int width = std::max(item->minimumSize().width(), std::min(hint.width(), area.right() + 1 - x));
-        if (place)
-            item->setGeometry(QRect(QPoint(x, y + (lineHeight - hint.height()) / 2), QSize(width, hint.height())));
+        const int width = std::max(item->minimumSize().width(), std::min(hint.width(), right - x));
+        line.push_back({item.get(), x, width, hint.height()});
         x += width + gap(Qt::Horizontal);
     }
-    return y + lineHeight - rect.y() + contentsMargins().bottom();
+    endLine();
+    return y - rect.y() + contentsMargins().bottom();
 }
 
 int WrapLayout::gap(Qt::Orientation direction) const

@@ -3,7 +3,8 @@
 // A row of controls that continues on a new line when the width runs out,
 // so a narrow window shows every control whole instead of piling them onto
 // each other. Each item keeps its preferred width while it fits on a line;
-// the height follows the width (heightForWidth).
+// each line is as tall as its tallest item; the height follows the width
+// (heightForWidth).
 
 #include <QLayout>
 

@@ -45,8 +45,10 @@ protected:
 
 TEST_F(WindowLayoutTest, SearchControlsStayWholeAndApartInANarrowWindow)
 {
+    // Nothing on any page holds the window wider.
+    EXPECT_LE(window->minimumSizeHint().width(), 640);
     for (const int width : {640, 1000}) {
-        window->resize(width, 600);
+        window->resize(width, 700);
         QCoreApplication::processEvents();
         for (int page = 0; page < window->RzPageControl1->count(); ++page) {
             choosePage(*window, page);
@@ -65,8 +67,9 @@ TEST_F(WindowLayoutTest, SearchControlsStayWholeAndApartInANarrowWindow)
                     EXPECT_FALSE(place.intersects(controls[j].second))
                         << w->objectName().toStdString() << " overlaps " << controls[j].first->objectName().toStdString();
             }
-            // The grid keeps room for rows below the page.
-            EXPECT_GT(window->RzDBGrid1->height(), 150);
+            // The grid keeps room for a few rows below the page.
+            const QHeaderView *rows = window->RzDBGrid1->verticalHeader();
+            EXPECT_GE(window->RzDBGrid1->viewport()->height(), 4 * rows->defaultSectionSize());
         }
     }
     // Wide, the item page's controls share one line.
