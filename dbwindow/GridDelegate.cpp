@@ -56,7 +56,7 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
 {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->text.size() > 2 * kBlobBytesShown && showsHex(index))
-        option->text = QStringLiteral("<二进制数据 %1 字节>").arg(option->text.size() / 2);
+        option->text = QStringLiteral("<%1 字节>").arg(option->text.size() / 2);
 }
 
 QString GridDelegate::shownText(const QModelIndex &index) const

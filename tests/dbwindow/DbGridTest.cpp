@@ -277,7 +277,7 @@ TEST_F(DbGridTest, ALongBlobCellShowsItsLengthAndEditsAsHex)
     ASSERT_NE(delegate, nullptr);
     const auto shown = [&](int row, int column) { return delegate->shownText(grid->model()->index(row, column)); };
     EXPECT_EQ(shown(0, 1), QString(128, QLatin1Char('0')));
-    EXPECT_EQ(shown(1, 1), QStringLiteral("<二进制数据 65 字节>"));
+    EXPECT_EQ(shown(1, 1), QStringLiteral("<65 字节>"));
     EXPECT_EQ(shown(2, 1), QString());
     EXPECT_EQ(shown(1, 0), QStringLiteral("2"));
 
@@ -294,7 +294,7 @@ TEST_F(DbGridTest, ALongBlobCellShowsItsLengthAndEditsAsHex)
     EXPECT_EQ(readBack(path, "select typeof(Data) || ' ' || length(Data) || ' ' || hex(substr(Data, 65)) from StdItems "
                              "where Idx=2"),
               "blob 66 00EE");
-    EXPECT_EQ(shown(1, 1), QStringLiteral("<二进制数据 66 字节>"));
+    EXPECT_EQ(shown(1, 1), QStringLiteral("<66 字节>"));
 }
 
 TEST_F(DbGridTest, TheNavigatorHasTenButtonsWithTheirHintsAndMovesTheGrid)
