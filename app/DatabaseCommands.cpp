@@ -3,17 +3,42 @@
 #include "app/EncryptionCommands.h"
 #include "app/ExchangeWindowOf.h"
 #include "app/MainUnit.h"
+#include "app/StatusNote.h"
 #include "dbwindow/DBCUnitWin.h"
 
 #include <QAction>
+#include <QDir>
+#include <QPointer>
 
 namespace torvik::app {
+
+namespace {
+
+void exportFrom(dbwindow::TFrmDBMain &window)
+{
+    if (const auto done = exchange::ExportTable(exchangeWindowOf(window)))
+        tellInStatusBar(
+            QStringLiteral("已导出 %1 行到 %2").arg(done->rows).arg(QDir::toNativeSeparators(done->path)));
+}
+
+void importInto(dbwindow::TFrmDBMain &window)
+{
+    const QPointer<dbwindow::TFrmDBMain> alive(&window);
+    const auto done = exchange::ImportTable(exchangeWindowOf(window));
+    if (!done || !alive)
+        return;
+    tellInStatusBar(done->stopped
+                        ? QStringLiteral("导入已停止，之前导入的 %1 行已保留：%2").arg(done->rowsAdded).arg(window.windowTitle())
+                        : QStringLiteral("已导入 %1 行：%2").arg(done->rowsAdded).arg(window.windowTitle()));
+}
+
+} // namespace
 
 void RunDatabaseCommand(dbwindow::TFrmDBMain &window, std::uint8_t tag)
 {
     switch (tag) {
-    case 0: exchange::ExportTable(exchangeWindowOf(window)); break;
-    case 1: exchange::ImportTable(exchangeWindowOf(window)); break;
+    case 0: exportFrom(window); break;
+    case 1: importInto(window); break;
     case 2: EncryptDatabase(window); break;
     case 3: DecryptDatabase(window); break;
     default: break;

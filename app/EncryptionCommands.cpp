@@ -1,15 +1,15 @@
 #include "app/EncryptionCommands.h"
 
-#include "app/MainUnit.h"
+#include "app/StatusNote.h"
 
 #include "dataset/SqliteDB.h"
-#include "dataset/UiHooks.h"
 #include "dbwindow/DBCUnitWin.h"
 #include "text/Gbk.h"
 #include "ui/ModalUi.h"
+#include "ui/ProgressPane.h"
+#include "ui/ProgressRun.h"
 
 #include <QPointer>
-#include <QStatusBar>
 
 #include <string>
 
@@ -29,11 +29,12 @@ bool rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &passwo
     bool rekeyed = false;
     {
         // Rewriting a large file blocks the interface's thread for a while:
-        // the wait cursor says so, and the frame is drawn once more first, so
-        // the dialog just closed leaves no ghost on it meanwhile.
-        const dataset::BusyCursor busy(true);
-        window.window()->repaint();
+        // the progress pane and the wait cursor say so, and the frame is
+        // drawn once more first, so the dialog just closed leaves no ghost.
+        ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
+        run.setTotal(1);
         rekeyed = connection.Rekey(password);
+        run.step();
     }
     if (rekeyed)
         return true;
@@ -42,11 +43,9 @@ bool rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &passwo
     return false;
 }
 
-// Five seconds in the status bar: enough to read, no box to close.
 void tellDone(const QString &what, const dbwindow::TFrmDBMain &window)
 {
-    if (MainForm)
-        MainForm->statusBar()->showMessage(what + window.windowTitle(), 5000);
+    tellInStatusBar(what + window.windowTitle());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace torvik::app {
 
@@ -92,6 +93,15 @@ void TMainForm::createStatusBar()
     RzStatusBar1->addWidget(Bar);
     Bar->hide(); // addWidget shows it
     ui::setMainProgressPane(Bar);
+
+    // Stops an import between rows, as Esc does.
+    BarCancel = new QToolButton(RzStatusBar1);
+    BarCancel->setObjectName(QStringLiteral("BarCancel"));
+    BarCancel->setText(QStringLiteral("取消"));
+    BarCancel->setToolTip(QStringLiteral("停止导入（Esc），已导入的行保留"));
+    RzStatusBar1->addWidget(BarCancel);
+    BarCancel->hide();
+    Bar->setCancelButton(BarCancel);
 
     RzStatusPane2 = new QLabel(QStringLiteral("版本：Ver1.0"), RzStatusBar1);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));

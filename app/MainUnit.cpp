@@ -148,6 +148,9 @@ void TMainForm::OpenDatabaseWindow(const QString &path)
         return;
     }
 
+    // The first window fills the frame, as in other database editors; later
+    // ones follow the active window (maximised while it is).
+    const bool first = childWindows().isEmpty();
     auto *window = new dbwindow::TFrmDBMain;
     window->setWindowTitle(path);
     mdi_->addSubWindow(window);
@@ -155,7 +158,10 @@ void TMainForm::OpenDatabaseWindow(const QString &path)
     const QSize room = mdi_->viewport()->size();
     window->resize(qMin(window->width(), room.width() * 19 / 20), qMin(window->height(), room.height() * 19 / 20));
     watchChildWindow(window);
-    window->show();
+    if (first)
+        window->showMaximized();
+    else
+        window->show();
     window->OpenDatabase(path);
 }
 

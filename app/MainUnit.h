@@ -14,6 +14,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class QToolButton;
 
 namespace torvik::ui {
 class ProgressPane;
@@ -56,6 +57,7 @@ public:
     QToolBar *ToolBar2 = nullptr;
     QLabel *RzStatusPane1 = nullptr;
     ui::ProgressPane *Bar = nullptr;
+    QToolButton *BarCancel = nullptr;
     QLabel *RzStatusPane2 = nullptr;
     ui::FileRequest OpenDialog;
 

@@ -1,5 +1,7 @@
 #include "dbwindow/BalancingControls.h"
 
+#include "dbwindow/WrapLayout.h"
+
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,7 +51,10 @@ PowerTestControls makePowerTestGroup(QWidget *page)
     c.GroupBoxMagic = new QGroupBox(
         QStringLiteral("技能威力测试（Power、MaxPower，所产生的值将受到技能等级的影响，而影响最终威力）"), page);
     c.GroupBoxMagic->setObjectName(QStringLiteral("GroupBoxMagic"));
-    auto *outer = new QHBoxLayout(c.GroupBoxMagic);
+    // A narrow window puts the parts under each other; the long title is
+    // cut there rather than holding the window wide.
+    auto *outer = new WrapLayout(c.GroupBoxMagic);
+    c.GroupBoxMagic->setMinimumWidth(320);
 
     c.RzGroupBox9 = new QGroupBox(QStringLiteral("当前技能数据"), c.GroupBoxMagic);
     c.RzGroupBox9->setObjectName(QStringLiteral("RzGroupBox9"));
@@ -102,8 +107,7 @@ PowerTestControls makePowerTestGroup(QWidget *page)
 
     c.RzButton9 = new QPushButton(QStringLiteral("测试"), c.GroupBoxMagic);
     c.RzButton9->setObjectName(QStringLiteral("RzButton9"));
-    outer->addWidget(c.RzButton9, 0, Qt::AlignVCenter);
-    outer->addStretch(1);
+    outer->addWidget(c.RzButton9);
     return c;
 }
 

@@ -1,6 +1,7 @@
 #include "dbwindow/DbGrid.h"
 
 #include "dataset/DatasetTableModel.h"
+#include "dataset/SqliteTable.h"
 #include "dbwindow/ColumnWidths.h"
 #include "dbwindow/GridDelegate.h"
 #include "dbwindow/GridSelectionModel.h"
@@ -63,6 +64,9 @@ TDbGrid::TDbGrid(QWidget *parent) : QTableView(parent)
         },
         this));
     verticalHeader()->viewport()->installEventFilter(this);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { rememberUserWidth(column, width); });
     setItemDelegate(new GridDelegate({[this](QWidget *editor) { RzDBGrid1KeyPress(editor); },
                                       [this] { return reportingLater([this] { writeEditorText(); }); },
                                       [this](QLineEdit *editor, const QModelIndex &index) { editorOpened(editor, index); }},
@@ -181,10 +185,25 @@ void TDbGrid::sizeColumns()
     for (int c = 0; c < columns; ++c) {
         const dataset::TField &field = *ds->Fields()[c];
         const int title = header->fontMetrics().horizontalAdvance(text::fromGbk(field.DisplayName())) + 16;
-        const int width = gridColumnWidth(metrics, title, valueCharacters_[size_t(c)]);
+        const int width = userWidths_.of(tableName(), field.FieldName())
+                              .value_or(gridColumnWidth(metrics, title, valueCharacters_[size_t(c)]));
         if (header->sectionSize(c) != width)
             header->resizeSection(c, width);
     }
+}
+
+std::string TDbGrid::tableName() const
+{
+    const auto *table = dynamic_cast<const dataset::TSqliteTable *>(dataSet());
+    return table ? table->TableName() : std::string();
+}
+
+void TDbGrid::rememberUserWidth(int column, int width)
+{
+    const dataset::TDataSet *ds = dataSet();
+    if (!titleDividerHeld_ || !ds || !ds->Active() || column >= ds->FieldCount())
+        return;
+    userWidths_.remember(tableName(), ds->Fields()[column]->FieldName(), width);
 }
 
 // Before the current cell goes to another row: the row being left is posted
@@ -306,6 +325,13 @@ bool TDbGrid::eventFilter(QObject *watched, QEvent *event)
             indicatorPressed_ = true;
         else if (event->type() == QEvent::MouseButtonRelease)
             indicatorPressed_ = false;
+        return false;
+    }
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            titleDividerHeld_ = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            titleDividerHeld_ = false;
         return false;
     }
     return QTableView::eventFilter(watched, event);

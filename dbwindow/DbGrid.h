@@ -11,11 +11,14 @@
 // grid stays where it is, the typed text still in the cell. An untouched new
 // row is dropped when the grid loses the focus or the user moves off it.
 
+#include "dbwindow/UserColumnWidths.h"
+
 #include <QPointer>
 #include <QTableView>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -92,6 +95,8 @@ private:
     void closeEditorAfterPost();
     void measureValues();
     void sizeColumns();
+    void rememberUserWidth(int column, int width);
+    std::string tableName() const;
     void appendAfterLastRow();
     void focusMoved(QWidget *from, QWidget *to);
     // After a refused text the user goes on typing in the cell: the editor
@@ -105,6 +110,10 @@ private:
     bool indicatorPressed_ = false;
     bool sizingQueued_ = false;
     std::vector<int> valueCharacters_; // per column, from the last open
+    // A title divider is being dragged (or double-clicked): a width change
+    // now is the user's.
+    bool titleDividerHeld_ = false;
+    UserColumnWidths userWidths_;
 };
 
 } // namespace torvik::dbwindow

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -44,15 +45,39 @@ void stackOnPage(QWidget *page, std::initializer_list<QWidget *> groups)
 }
 
 // A tab widget is as tall as its tallest page; the grid gets the room that
-// the current page does not need.
+// the current page does not need at the tab widget's width (a narrow window
+// puts the search controls on more lines). A page not shown yet has no width
+// of its own: the tab widget's inner width stands for it.
 void fitPageControlToCurrentPage(QTabWidget *pages)
 {
     const QWidget *page = pages->currentWidget();
     if (!page)
         return;
     const int frame = 2 * pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pages);
-    pages->setFixedHeight(pages->tabBar()->sizeHint().height() + page->sizeHint().height() + frame + 2);
+    const int width = pages->width() - frame;
+    const int height = page->hasHeightForWidth() && width > 0 ? page->heightForWidth(width) : page->sizeHint().height();
+    pages->setFixedHeight(pages->tabBar()->sizeHint().height() + height + frame + 2);
 }
+
+// Fits the tab widget again when its width changes.
+class PageWidthWatch : public QObject {
+public:
+    explicit PageWidthWatch(QTabWidget *pages) : QObject(pages), pages_(pages) { pages->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == pages_) {
+            const auto *resize = static_cast<QResizeEvent *>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                fitPageControlToCurrentPage(pages_);
+        }
+        return false;
+    }
+
+private:
+    QTabWidget *pages_;
+};
 
 } // namespace
 
@@ -130,6 +155,7 @@ void TFrmDBMain::buildPages()
 
     RzPageControl1->setCurrentIndex(0);
     fitPageControlToCurrentPage(RzPageControl1);
+    new PageWidthWatch(RzPageControl1); // owned by the tab widget
     connect(RzPageControl1, &QTabWidget::currentChanged, RzPageControl1,
             [pages = RzPageControl1](int) { fitPageControlToCurrentPage(pages); });
 }

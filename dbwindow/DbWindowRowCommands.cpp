@@ -9,6 +9,8 @@
 #include "dbwindow/DbGrid.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
+#include "ui/ProgressPane.h"
+#include "ui/ProgressRun.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -95,9 +97,15 @@ void TFrmDBMain::N5Click()
     if (!confirmed(this, QStringLiteral("清空表"), QStringLiteral("确定清空表？清空表前请备份，因为这将是不可恢复的。"),
                    ui::MessageIcon::Warning))
         return;
-    SqliteDB1->ExecSQL("DELETE FROM " + Table->TableName());
-    Table->Close();
-    Table->Open();
+    {
+        ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
+        run.setTotal(2);
+        SqliteDB1->ExecSQL("DELETE FROM " + Table->TableName());
+        run.step();
+        Table->Close();
+        Table->Open();
+        run.step();
+    }
     inform(this, QStringLiteral("清空表成功！"));
 }
 
@@ -111,6 +119,8 @@ void TFrmDBMain::N2Click()
     DataSource->setDataSet(nullptr); // the grid follows no row while they are numbered
     std::exception_ptr failure;
     bool begun = false;
+    ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
+    run.setTotal(Table->RecordCount());
     try {
         SqliteDB1->BeginExclusive();
         begun = true;
@@ -121,6 +131,7 @@ void TFrmDBMain::N2Click()
             Table->Fields()[0]->setAsInteger(number);
             Table->Post();
             Table->Next();
+            run.step();
         }
     } catch (...) {
         failure = std::current_exception();

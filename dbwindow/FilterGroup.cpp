@@ -1,5 +1,7 @@
 #include "dbwindow/FilterGroup.h"
 
+#include "dbwindow/WrapLayout.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <initializer_list>
 
 namespace torvik::dbwindow {
 
@@ -19,13 +23,26 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
+// Controls that belong together (a label and its field) stay on one line.
+QWidget *keptTogether(QWidget *parent, std::initializer_list<QWidget *> controls)
+{
+    auto *cluster = new QWidget(parent);
+    auto *line = new QHBoxLayout(cluster);
+    line->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *control : controls)
+        line->addWidget(control);
+    return cluster;
+}
+
 } // namespace
 
 FilterGroup makeFilterGroup(QWidget *page, const FilterGroupSpec &spec)
 {
     FilterGroup g;
     g.group = new QGroupBox(QStringLiteral("显示过滤"), page);
-    auto *row = new QHBoxLayout(g.group);
+    // A narrow window puts the search and the category list on lines of
+    // their own rather than squeezing the controls onto each other.
+    auto *row = new WrapLayout(g.group);
 
     g.fieldNameBox = named(new QCheckBox(QStringLiteral("显示数据库字段名"), g.group), spec.fieldNameBox);
     g.fieldNameBox->setToolTip(QStringLiteral("显示数据库中各字段的名称。"));
@@ -50,16 +67,15 @@ FilterGroup makeFilterGroup(QWidget *page, const FilterGroupSpec &spec)
         g.categoryList->setMinimumWidth(200);
         g.categoryLabel->setBuddy(g.categoryList);
 
+        row->addWidget(keptTogether(g.group, {g.nameLabel, g.nameField, g.exactBox, g.searchButton}));
+        row->addWidget(keptTogether(g.group, {g.categoryLabel, g.categoryList}));
         for (QWidget *w : {static_cast<QWidget *>(g.nameLabel), static_cast<QWidget *>(g.nameField),
                            static_cast<QWidget *>(g.exactBox), static_cast<QWidget *>(g.searchButton),
-                           static_cast<QWidget *>(g.categoryLabel), static_cast<QWidget *>(g.categoryList)}) {
-            row->addWidget(w);
+                           static_cast<QWidget *>(g.categoryLabel), static_cast<QWidget *>(g.categoryList)})
             w->setEnabled(spec.searchEnabled);
-        }
         g.categoryLabel->setEnabled(spec.searchEnabled && spec.categoryEnabled);
         g.categoryList->setEnabled(spec.searchEnabled && spec.categoryEnabled);
     }
-    row->addStretch(1);
     return g;
 }
 

@@ -1,5 +1,9 @@
 #include "dbwindow/GridDelegate.h"
 
+#include "dataset/DataSet.h"
+#include "dataset/DatasetTableModel.h"
+#include "dataset/Field.h"
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,6 +11,30 @@
 #include <QTimer>
 
 namespace torvik::dbwindow {
+
+namespace {
+
+// Longer blobs are drawn as a marker: two digits a byte would fill the row
+// with digits nobody reads, and slow the drawing of every row.
+constexpr qsizetype kBlobBytesShown = 64;
+
+// The columns whose cells the grid's model shows as hexadecimal digits.
+bool showsHex(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const dataset::DatasetTableModel *>(index.model());
+    const dataset::TDataSet *ds = model ? model->DataSet() : nullptr;
+    if (!ds || !ds->Active() || index.column() >= ds->FieldCount())
+        return false;
+    switch (ds->Fields()[index.column()]->DataType()) {
+    case dataset::ftBlob:
+    case dataset::ftGraphic:
+    case dataset::ftBytes:
+    case dataset::ftVarBytes: return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 GridDelegate::GridDelegate(Handlers handlers, QObject *parent)
     : QStyledItemDelegate(parent), handlers_(std::move(handlers))
@@ -22,6 +50,20 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             handlers_.editorOpened(line, index);
     }
     return editor;
+}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.size() > 2 * kBlobBytesShown && showsHex(index))
+        option->text = QStringLiteral("<%1 字节>").arg(option->text.size() / 2);
+}
+
+QString GridDelegate::shownText(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    initStyleOption(&option, index);
+    return option.text;
 }
 
 void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &) const

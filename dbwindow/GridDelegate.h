@@ -8,6 +8,9 @@
 // open when the focus goes elsewhere: what the user typed is written when the
 // row is posted, never dropped on the way.
 //
+// A blob longer than a cell can usefully show (more than 64 bytes) is drawn
+// as a marker with its length; its editor still holds every hex digit.
+//
 // The current row is tinted and the current cell framed, both plainly and
 // apart from the rows the user selected, which keep the strong highlight.
 //
@@ -37,11 +40,14 @@ public:
     GridDelegate(Handlers handlers, QObject *parent);
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The text drawn in the cell.
+    QString shownText(const QModelIndex &index) const;
     // A closed editor goes as soon as control is back in the event loop.
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
     Handlers handlers_;

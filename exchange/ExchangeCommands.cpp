@@ -12,6 +12,7 @@
 #include "exchange/TableImport.h"
 #include "ui/ModalUi.h"
 #include "ui/ProgressPane.h"
+#include "ui/ProgressRun.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -23,35 +24,29 @@ namespace torvik::exchange {
 
 namespace {
 
-// The main window's progress pane, when there is one.
+// The main window's progress pane, when there is one; the window stays
+// painted meanwhile, and an import can be stopped between rows.
 class PaneProgress : public ExchangeProgress {
 public:
-    explicit PaneProgress(ui::ProgressPane *pane) : pane_(pane) {}
-    void start() override
-    {
-        if (pane_) {
-            pane_->setPartsComplete(0);
-            pane_->show();
-        }
-    }
+    PaneProgress(ui::ProgressPane *pane, ui::ProgressRun::Stop stop) : pane_(pane), stop_(stop) {}
+    void start() override { run_.emplace(pane_, stop_); }
     void setTotal(int total) override
     {
-        if (pane_)
-            pane_->setTotalParts(total);
+        if (run_)
+            run_->setTotal(total);
     }
     void step() override
     {
-        if (pane_)
-            pane_->stepIt();
+        if (run_)
+            run_->step();
     }
-    void finish() override
-    {
-        if (pane_)
-            pane_->hide();
-    }
+    void finish() override { run_.reset(); }
+    bool stopRequested() const override { return run_ && run_->stopRequested(); }
 
 private:
-    QPointer<ui::ProgressPane> pane_;
+    ui::ProgressPane *pane_;
+    const ui::ProgressRun::Stop stop_;
+    std::optional<ui::ProgressRun> run_;
 };
 
 // The grid does not follow the table while rows are walked or added; it
@@ -91,11 +86,11 @@ void letPaintsThrough()
 
 } // namespace
 
-void ExportTable(const ExchangeWindow &window)
+std::optional<ExportDone> ExportTable(const ExchangeWindow &window)
 {
     dataset::TSqliteTable *table = window.table;
     if (window.gridFieldColumns == 0 || !table || !table->Active())
-        return;
+        return std::nullopt;
 
     std::optional<std::vector<int32_t>> selected;
     if (!window.selectedRows.empty()) {
@@ -103,7 +98,7 @@ void ExportTable(const ExchangeWindow &window)
             ui::modalUi().message({nullptr, QStringLiteral("确认"), QStringLiteral("你要导出表中选中的数据吗？"),
                                    ui::MessageIcon::Warning, ui::MessageButtons::YesNoCancel});
         if (answer == ui::MessageResult::Cancel)
-            return;
+            return std::nullopt;
         if (answer == ui::MessageResult::Yes)
             selected = window.selectedRows;
     }
@@ -112,7 +107,7 @@ void ExportTable(const ExchangeWindow &window)
     {
         TGuideForm guide(window.owner);
         if (ui::modalUi().dialog(guide) != QDialog::Accepted)
-            return;
+            return std::nullopt;
         options.type = guide.exportType();
         // XML and HTML take neither a separator nor a title line.
         options.separator = ' ';
@@ -120,7 +115,7 @@ void ExportTable(const ExchangeWindow &window)
             const std::optional<char> separator = chosenSeparator(guide.rg2->ItemIndex(), *guide.edt1);
             if (!separator) {
                 emptySeparator(window.owner);
-                return;
+                return std::nullopt;
             }
             options.separator = *separator;
             options.titles = guide.chk1->isChecked();
@@ -132,24 +127,26 @@ void ExportTable(const ExchangeWindow &window)
     dialog.filter = exportFileFilter(options.type);
     const QString chosen = ui::modalUi().saveFile(dialog);
     if (chosen.isEmpty())
-        return;
+        return std::nullopt;
 
     const GridDetached detached(window.dataSource, table);
-    PaneProgress progress(window.progress);
-    exportTable(*table, table->TableName(), options, selected ? &*selected : nullptr,
-                exportFileName(chosen, options.type), progress);
+    PaneProgress progress(window.progress, ui::ProgressRun::Stop::Never);
+    ExportDone done;
+    done.path = exportFileName(chosen, options.type);
+    done.rows = exportTable(*table, table->TableName(), options, selected ? &*selected : nullptr, done.path, progress);
+    return done;
 }
 
-void ImportTable(const ExchangeWindow &window)
+std::optional<ImportDone> ImportTable(const ExchangeWindow &window)
 {
     dataset::TSqliteTable *table = window.table;
     if (window.gridFieldColumns == 0 || !window.dataSource || !window.dataSource->DataSet()
         || !window.dataSource->DataSet()->Active() || !table)
-        return;
+        return std::nullopt;
 
     auto form = std::make_unique<TImportForm>(window.owner);
     if (ui::modalUi().dialog(*form) != QDialog::Accepted)
-        return;
+        return std::nullopt;
 
     const int item = form->rg2->ItemIndex();
     std::optional<char> separator;
@@ -161,7 +158,7 @@ void ImportTable(const ExchangeWindow &window)
         separator = chosenSeparator(item, *form->edt1);
         if (!separator) {
             emptySeparator(window.owner);
-            return;
+            return std::nullopt;
         }
     }
 
@@ -169,7 +166,7 @@ void ImportTable(const ExchangeWindow &window)
     ImportOutcome outcome;
     {
         const GridDetached detached(window.dataSource, table);
-        PaneProgress progress(window.progress);
+        PaneProgress progress(window.progress, ui::ProgressRun::Stop::OnRequest);
         outcome = inExclusiveImport(connection, progress, [&] {
             if (paradox)
                 return importParadoxRows(*table, *paradox, progress, letPaintsThrough);
@@ -181,6 +178,7 @@ void ImportTable(const ExchangeWindow &window)
     form.reset();
     table->Refresh();
     table->setRecNo(outcome.lastRecNo);
+    return ImportDone{outcome.rowsAdded, outcome.stopped};
 }
 
 } // namespace torvik::exchange

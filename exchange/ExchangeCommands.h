@@ -5,8 +5,10 @@
 // database window, never reaches into it.
 
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -33,11 +35,23 @@ struct ExchangeWindow {
     ui::ProgressPane *progress = nullptr;        // the main window's progress pane (Bar); may be none
 };
 
-// Writes the rows of the window's table, or its selected rows, to a file of
-// the user's choosing, as the wizard's choices say.
-void ExportTable(const ExchangeWindow &window);
+struct ExportDone {
+    int rows = 0;
+    QString path; // the file written
+};
 
-// Adds rows to the window's table from delimited text or a Paradox table.
-void ImportTable(const ExchangeWindow &window);
+// Writes the rows of the window's table, or its selected rows, to a file of
+// the user's choosing, as the wizard's choices say. Nothing when the user
+// gave up on the way.
+std::optional<ExportDone> ExportTable(const ExchangeWindow &window);
+
+struct ImportDone {
+    int rowsAdded = 0;
+    bool stopped = false; // by the user, between rows
+};
+
+// Adds rows to the window's table from delimited text or a Paradox table;
+// the user can stop it between rows. Nothing when the user gave up before.
+std::optional<ImportDone> ImportTable(const ExchangeWindow &window);
 
 } // namespace torvik::exchange

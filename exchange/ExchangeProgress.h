@@ -14,6 +14,8 @@ public:
     virtual void setTotal(int total) = 0;
     virtual void step() = 0;
     virtual void finish() = 0; // hidden
+    // Whether the user asked the work to stop (checked between rows).
+    virtual bool stopRequested() const { return false; }
 };
 
 class NoProgress : public ExchangeProgress {

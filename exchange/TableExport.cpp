@@ -48,7 +48,7 @@ QString exportFileFilter(ExportType type)
     return QStringLiteral("文本文件 (*.txt)");
 }
 
-void exportTable(dataset::TDataSet &table, const std::string &tableName, const ExportOptions &options,
+int exportTable(dataset::TDataSet &table, const std::string &tableName, const ExportOptions &options,
                  const std::vector<int32_t> *selected, const QString &path, ExchangeProgress &progress)
 {
     const dataset::TFields &fields = table.Fields();
@@ -67,21 +67,25 @@ void exportTable(dataset::TDataSet &table, const std::string &tableName, const E
     progress.step();
     for (int n = writer.begin(); n > 0; --n)
         progress.step();
+    int written = 0;
     if (selected) {
         for (const int32_t id : *selected) {
             table.GotoBookmark(id);
             writeRow(writer, fields);
+            ++written;
             progress.step();
         }
     } else {
         for (table.First(); !table.Eof(); table.Next()) {
             writeRow(writer, fields);
+            ++written;
             progress.step();
         }
     }
     writer.finish();
     file.commit();
     progress.step();
+    return written;
 }
 
 } // namespace torvik::exchange

@@ -37,8 +37,8 @@ QString exportFileFilter(ExportType type);
 // replaced only when every row has been written; on any failure the old file
 // stays as it was. Throws the dataset layer's errors, ExportRefused for a
 // value the text layout cannot carry, and EDatabaseError when the file
-// cannot be written.
-void exportTable(dataset::TDataSet &table, const std::string &tableName, const ExportOptions &options,
+// cannot be written. Returns the number of rows written.
+int exportTable(dataset::TDataSet &table, const std::string &tableName, const ExportOptions &options,
                  const std::vector<int32_t> *selected, const QString &path, ExchangeProgress &progress);
 
 } // namespace torvik::exchange

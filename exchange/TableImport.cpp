@@ -113,6 +113,12 @@ void post(dataset::TDataSet &table, ImportOutcome &outcome, AddedRows added)
     }
 }
 
+bool stoppedByUser(const ExchangeProgress &progress, ImportOutcome &outcome)
+{
+    outcome.stopped = progress.stopRequested();
+    return outcome.stopped;
+}
+
 } // namespace
 
 ImportOutcome importTextRows(dataset::TDataSet &table, ImportLines &lines, char separator,
@@ -124,6 +130,8 @@ ImportOutcome importTextRows(dataset::TDataSet &table, ImportLines &lines, char 
     dataset::TFields &fields = table.Fields();
     std::string buffer;
     for (int i = 0; i < count; ++i) {
+        if (stoppedByUser(progress, outcome))
+            break;
         refusedAs([i] { return QStringLiteral("第%1行：").arg(i + 1); }, outcome.rowsAdded, [&] {
             const std::string_view line = lines.line(i, buffer);
             if (line.empty() || line.find(separator) == std::string_view::npos)
@@ -160,6 +168,8 @@ ImportOutcome importParadoxRows(dataset::TDataSet &table, ParadoxTable &source, 
         throwFileError(QStringLiteral("无法导入Q7数据库文件"), source.path(),
                        QStringLiteral("它没有一个字段与要导入的表的字段同名"));
     for (int r = 0; r < count; ++r) {
+        if (stoppedByUser(progress, outcome))
+            break;
         refusedAs([r] { return QStringLiteral("Q7数据库第%1条记录：").arg(r + 1); }, outcome.rowsAdded, [&] {
             source.readRecord(r);
             table.Append();

@@ -53,6 +53,8 @@ struct ImportOutcome {
     // The record number the last added row had just before it was posted (0
     // when no row was added): where the table is positioned afterwards.
     int lastRecNo = 0;
+    // The user stopped the import between rows; the rows added stay.
+    bool stopped = false;
 };
 
 // Whether the table keeps the rows the import adds. A window's table keeps
@@ -65,7 +67,8 @@ enum class AddedRows { Kept, Dropped };
 // field order (LineValues.h); an ftBlob field's value is decoded from
 // hexadecimal, which must have an even number of digits; any other value
 // must be exact GBK text without a NUL byte. Throws ImportRefused, whose
-// message names the line and the field.
+// message names the line and the field. Stops before a line once the progress
+// says the user asked to.
 ImportOutcome importTextRows(dataset::TDataSet &table, ImportLines &lines, char separator,
                              ExchangeProgress &progress, AddedRows added = AddedRows::Kept);
 
@@ -75,7 +78,8 @@ ImportOutcome importTextRows(dataset::TDataSet &table, ImportLines &lines, char 
 // source was opened); a field without a counterpart stays without a value.
 // A source with records that shares no field name with the table is refused
 // before a row is added (EDatabaseError). processEvents runs after every
-// field and every record. Throws ImportRefused.
+// field and every record. Throws ImportRefused. Stops before a record once
+// the progress says the user asked to.
 ImportOutcome importParadoxRows(dataset::TDataSet &table, ParadoxTable &source, ExchangeProgress &progress,
                                 const std::function<void()> &processEvents, AddedRows added = AddedRows::Kept);
 

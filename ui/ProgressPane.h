@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPointer>
 
+#include <QAbstractButton>
+
 namespace torvik::ui {
 
 class ProgressPane : public QProgressBar {
@@ -20,6 +22,14 @@ public:
     int partsComplete() const { return value(); }
     void stepIt(); // one more part complete
     int percentComplete() const;
+
+    // The button beside the pane that asks work which can stop to stop;
+    // shown only while such work runs.
+    void setCancelButton(QAbstractButton *button) { cancel_ = button; }
+    QAbstractButton *cancelButton() const { return cancel_; }
+
+private:
+    QPointer<QAbstractButton> cancel_;
 };
 
 // The pane of the main window, for the operations that report progress; null

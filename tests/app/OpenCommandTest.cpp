@@ -93,6 +93,10 @@ TEST_F(OpenCommandTest, ReopeningAMinimisedWindowRestoresItAndAMaximisedActiveWi
     form.OpenDatabaseWindow(b);
     QMdiSubWindow *wa = form.childWindows()[0];
     QMdiSubWindow *wb = form.childWindows()[1];
+    // The first window opened maximised and the second followed it.
+    EXPECT_TRUE(wb->isMaximized());
+    wb->showNormal();
+    wa->showNormal();
 
     wa->showMinimized();
     form.OpenDatabaseWindow(a);
@@ -138,6 +142,37 @@ TEST_F(OpenCommandTest, AnErrorWhileOpeningIsShownAndTheWindowStaysWithItsCaptio
     choose(path); // it remains the window of that path
     EXPECT_EQ(captions(), QStringList{path});
     EXPECT_TRUE(dialogs.messagesAsked().empty());
+}
+
+// The first window fills the frame; a window opened while the active one is
+// not maximised opens beside it at its own size.
+TEST_F(OpenCommandTest, TheFirstWindowOpensMaximisedAndLaterOnesFollowTheActiveWindow)
+{
+    const QString a = scratch.copyFixture(QStringLiteral("game-plain.db"), QStringLiteral("a.db"));
+    const QString b = scratch.copyFixture(QStringLiteral("game-plain.db"), QStringLiteral("b.db"));
+    const QString c = scratch.copyFixture(QStringLiteral("game-plain.db"), QStringLiteral("c.db"));
+    choose(a);
+    QMdiSubWindow *wa = form.childWindows()[0];
+    EXPECT_TRUE(wa->isMaximized());
+    EXPECT_EQ(wa->size(), form.mdiArea()->viewport()->size());
+
+    choose(b);
+    QMdiSubWindow *wb = form.childWindows()[1];
+    EXPECT_TRUE(wb->isMaximized());
+    EXPECT_EQ(form.mdiArea()->activeSubWindow(), wb);
+
+    wb->showNormal();
+    choose(c);
+    QMdiSubWindow *wc = form.childWindows()[2];
+    EXPECT_FALSE(wc->isMaximized());
+    EXPECT_LT(wc->width(), form.mdiArea()->viewport()->width());
+
+    // Closing them all: the next first window fills the frame again.
+    form.mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    choose(a);
+    ASSERT_EQ(form.childWindows().size(), 1);
+    EXPECT_TRUE(form.childWindows()[0]->isMaximized());
 }
 
 TEST_F(OpenCommandTest, ANewWindowIsADatabaseWindowShowingTheFile)

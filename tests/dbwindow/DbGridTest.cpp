@@ -4,6 +4,7 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
+#include "dbwindow/GridDelegate.h"
 #include "tests/support/GridDriver.h"
 #include "text/Gbk.h"
 
@@ -258,6 +259,42 @@ TEST_F(DbGridTest, ABlobCellShowsHexAndTypedHexWritesThoseBytes)
     EXPECT_EQ(readBack(path, "select quote(Data) from StdItems where Idx=2"), "X'0A1B'");
     driver.press(Qt::Key_Escape);
     EXPECT_EQ(readBack(path, "select quote(Data) from StdItems where Idx=1"), "X'00FF41C8'");
+}
+
+// Past 64 bytes a blob cell shows its length instead of its digits; its
+// editor still holds every digit, and digits typed there write the bytes.
+TEST_F(DbGridTest, ALongBlobCellShowsItsLengthAndEditsAsHex)
+{
+    const QString path = makeDatabase(scratch, QStringLiteral("long.db"),
+                                      QStringLiteral("CREATE TABLE StdItems (Idx INTEGER, Data BLOB, Name TEXT);"
+                                                     "INSERT INTO StdItems VALUES (1, zeroblob(64), 'a');"
+                                                     "INSERT INTO StdItems VALUES (2, zeroblob(65), 'b');"
+                                                     "INSERT INTO StdItems VALUES (3, NULL, 'c');"));
+    delete window.data();
+    openWindow(path);
+    grid = window->RzDBGrid1;
+    const auto *delegate = qobject_cast<const GridDelegate *>(grid->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto shown = [&](int row, int column) { return delegate->shownText(grid->model()->index(row, column)); };
+    EXPECT_EQ(shown(0, 1), QString(128, QLatin1Char('0')));
+    EXPECT_EQ(shown(1, 1), QStringLiteral("<65 字节>"));
+    EXPECT_EQ(shown(2, 1), QString());
+    EXPECT_EQ(shown(1, 0), QStringLiteral("2"));
+
+    test::GridDriver driver(grid);
+    driver.clickCell(1, 1);
+    driver.press(Qt::Key_F2);
+    const auto *editor = grid->findChild<QLineEdit *>(QStringLiteral("InplaceEditor"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString(130, QLatin1Char('0')));
+    driver.press(Qt::Key_End);
+    driver.type(QStringLiteral("ee"));
+    driver.press(Qt::Key_Up);
+    EXPECT_TRUE(dialogs.messagesAsked().empty());
+    EXPECT_EQ(readBack(path, "select typeof(Data) || ' ' || length(Data) || ' ' || hex(substr(Data, 65)) from StdItems "
+                             "where Idx=2"),
+              "blob 66 00EE");
+    EXPECT_EQ(shown(1, 1), QStringLiteral("<66 字节>"));
 }
 
 TEST_F(DbGridTest, TheNavigatorHasTenButtonsWithTheirHintsAndMovesTheGrid)
