@@ -137,10 +137,6 @@ bool isNumberType(TFieldType type)
     }
 }
 
-bool isBinaryType(TFieldType type)
-{
-    return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes;
-}
 
 // A blob's bytes as hexadecimal digits, two per byte: raw bytes decoded as
 // GBK would show garbage and could not be typed back.

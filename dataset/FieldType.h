@@ -160,6 +160,12 @@ constexpr bool isRealType(TFieldType t)
     return storageOf(t) == TStorage::Real;
 }
 
+// Bytes that are no text: views show and take them as hexadecimal digits.
+constexpr bool isBinaryType(TFieldType t)
+{
+    return t == ftBlob || t == ftGraphic || t == ftBytes || t == ftVarBytes;
+}
+
 // Only a wide text answers that it has a value whatever its flag says.
 constexpr bool isNullableType(TFieldType t)
 {

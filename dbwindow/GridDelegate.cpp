@@ -25,13 +25,7 @@ bool showsHex(const QModelIndex &index)
     const dataset::TDataSet *ds = model ? model->DataSet() : nullptr;
     if (!ds || !ds->Active() || index.column() >= ds->FieldCount())
         return false;
-    switch (ds->Fields()[index.column()]->DataType()) {
-    case dataset::ftBlob:
-    case dataset::ftGraphic:
-    case dataset::ftBytes:
-    case dataset::ftVarBytes: return true;
-    default: return false;
-    }
+    return dataset::isBinaryType(ds->Fields()[index.column()]->DataType());
 }
 
 } // namespace
