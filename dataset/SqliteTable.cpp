@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace torvik::dataset {
 
@@ -43,6 +44,7 @@ void TSqliteTable::InternalOpen()
     if (tableName_.empty())
         throw ESqliteError("no table specified");
     defaults_.reset();
+    defaultsRecord_.reset();
     sqlLines_ = {"select *, rowid as rowid from " + quotedSqlName(tableName_)};
     if (Filtered() && !Filter().empty())
         sqlLines_.push_back(" where " + Filter());
@@ -109,20 +111,40 @@ const std::vector<TColumnDefault> &TSqliteTable::columnDefaults()
 
 void TSqliteTable::FillNewRecord(TRecord &record)
 {
-    const std::vector<TColumnDefault> &defaults = columnDefaults();
-    defaultShown_.assign(defaults.size(), false);
-    const bool utf8 = Utf8Mode();
-    for (size_t i = 0; i < defaults.size(); ++i) {
-        if (defaults[i].kind != TColumnDefault::Kind::Literal)
-            continue;
-        const TField *field = Fields()[int(i)];
-        try {
-            AssignSlotText(record, field->Slot(), defaults[i].text, utf8, field->DisplayName());
-            defaultShown_[i] = true;
-        } catch (const EDatabaseError &) {
-            // The field's type cannot show this default (1.5 in an integer
-            // column); the engine stores it, and the posted row is read back.
+    if (!defaultsRecord_) {
+        // The literal defaults as a record of their own, made once per open:
+        // an import's million new rows copy slots instead of parsing texts.
+        const std::vector<TColumnDefault> &defaults = columnDefaults();
+        TRecord values;
+        InitNewRecord(values, Layout());
+        defaultShown_.assign(defaults.size(), false);
+        for (size_t i = 0; i < defaults.size(); ++i) {
+            if (defaults[i].kind != TColumnDefault::Kind::Literal)
+                continue;
+            const TField *field = Fields()[int(i)];
+            try {
+                AssignSlotText(values, field->Slot(), defaults[i].text, Utf8Mode(), field->DisplayName());
+                defaultShown_[i] = true;
+            } catch (const EDatabaseError &) {
+                // The field's type cannot show this default (1.5 in an
+                // integer column); the engine stores it, and the posted row
+                // is read back.
+            }
         }
+        defaultsRecord_ = std::move(values);
+    }
+    const TRecordView defaults = defaultsRecord_->view();
+    for (size_t i = 0; i < defaultShown_.size(); ++i) {
+        if (!defaultShown_[i])
+            continue;
+        const TSlot &slot = Layout().slot(int(i));
+        if (isBlobType(slot.type) || FindSide(defaults.side, slot.index)) {
+            // Bytes beside the slot (a blob, a long text) are the record's own.
+            AssignSlotText(record, slot, Fields()[int(i)]->TextIn(defaults), Utf8Mode(), Fields()[int(i)]->DisplayName());
+            continue;
+        }
+        std::memcpy(record.data() + slot.offset, defaults.bytes + slot.offset, size_t(slot.slotSize));
+        TRecordLayout::SetHasValue(record.data(), slot, TRecordLayout::HasValue(defaults.bytes, slot));
     }
 }
 

@@ -77,7 +77,8 @@ private:
     StatementShape update_;
     StatementShape insert_;
     std::optional<std::vector<TColumnDefault>> defaults_; // by field, read once per open
-    std::vector<bool> defaultShown_;                      // of the record being inserted
+    std::optional<TRecord> defaultsRecord_;               // the literal defaults, in their slots
+    std::vector<bool> defaultShown_;                      // by field: a literal default in defaultsRecord_
     std::string lastTableSQL_;
     int64_t currentRowid_ = -1;
 };
