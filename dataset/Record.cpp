@@ -70,7 +70,7 @@ std::string &TRecord::AddSideValue(const TSlot &slot, std::string bytes, TStored
     return stored;
 }
 
-void TRecord::DropSideValue(const TSlot &slot)
+void TRecord::dropSideValue(const TSlot &slot)
 {
     if (isBlobType(slot.type)) {
         for (TSideValue &v : side_) {

@@ -78,9 +78,15 @@ public:
     std::string &AddSideValue(const TSlot &slot, std::string bytes, TStoredAs storedAs = TStoredAs::FieldValue);
     // Forgets what a field held beside its slot once a new value is assigned;
     // a blob field keeps its bytes, which its slot refers to, as its own type.
-    void DropSideValue(const TSlot &slot);
+    void DropSideValue(const TSlot &slot)
+    {
+        if (!side_.empty())
+            dropSideValue(slot);
+    }
 
 private:
+    void dropSideValue(const TSlot &slot);
+
     std::vector<uint8_t> bytes_;
     TSideValues side_;
 };

@@ -346,7 +346,9 @@ int TSqliteDB::ExecTableStatement(const std::string &sql, const std::string &sha
 int TSqliteDB::execText(const std::string &text, const TFields *fields, const std::vector<int> *fixedBinding,
                         std::optional<int64_t> rowid)
 {
-    if (SkippedBySemicolonRule(text))
+    // A table's own statements are one statement each: the rule is for texts
+    // of several.
+    if (!fixedBinding && SkippedBySemicolonRule(text))
         return 0;
     if (!handle_)
         RaiseEngineError();

@@ -132,6 +132,9 @@ void TSqliteTable::FillNewRecord(TRecord &record)
             }
         }
         defaultsRecord_ = std::move(values);
+        defaultsUnshown_ = false;
+        for (size_t i = 0; i < defaults.size(); ++i)
+            defaultsUnshown_ = defaultsUnshown_ || (defaults[i].kind != TColumnDefault::Kind::None && !defaultShown_[i]);
     }
     const TRecordView defaults = defaultsRecord_->view();
     for (size_t i = 0; i < defaultShown_.size(); ++i) {
@@ -185,20 +188,20 @@ bool TSqliteTable::InternalPost()
 }
 
 // The fields a post writes: those assigned since the edit or insert began.
-std::vector<int> TSqliteTable::assignedFields() const
+const std::vector<int> &TSqliteTable::assignedFields()
 {
-    std::vector<int> fields;
+    assigned_.clear();
     for (int i = 0; i < FieldCount(); ++i) {
         if (FieldAssigned(i))
-            fields.push_back(i);
+            assigned_.push_back(i);
     }
-    return fields;
+    return assigned_;
 }
 
 void TSqliteTable::postUpdate()
 {
     currentRowid_ = RowidAt(CurrentRecordIndex());
-    const std::vector<int> assigned = assignedFields();
+    const std::vector<int> &assigned = assignedFields();
     // Only what the user changed is written: a field nobody touched keeps
     // what the file holds, also when another program wrote it since.
     if (assigned.empty())
@@ -223,7 +226,7 @@ void TSqliteTable::postUpdate()
 
 bool TSqliteTable::postInsert()
 {
-    const std::vector<int> assigned = assignedFields();
+    const std::vector<int> &assigned = assignedFields();
     const bool autoIncFirst = primaryAutoInc_ && fieldDefs_.Count() > 0 && fieldDefs_[0].DataType == ftInteger;
     // A detail's INSERT carries its master's values; any other is the same
     // text for every row with the same assigned fields (an import's rows).
@@ -235,6 +238,8 @@ bool TSqliteTable::postInsert()
         Fields()[0]->setAsInteger(sqlite3_last_insert_rowid(Connection()->Handle()));
     // A column left to a default the new record could not show (an
     // expression) holds what the engine made of it: the row is read back.
+    if (!defaultsUnshown_)
+        return false;
     const std::vector<TColumnDefault> &defaults = columnDefaults();
     for (size_t i = 0; i < defaults.size(); ++i) {
         const bool shown = i < defaultShown_.size() && defaultShown_[i];

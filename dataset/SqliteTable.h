@@ -46,7 +46,7 @@ private:
     // not show (an expression default), so the row must be read back.
     bool postInsert();
     void readRowBack(int64_t rowid);
-    std::vector<int> assignedFields() const;
+    const std::vector<int> &assignedFields();
     const std::vector<TColumnDefault> &columnDefaults();
     // Runs fn in the AutoCommit transaction: committed after it, rolled back
     // when it or the commit fails.
@@ -79,6 +79,8 @@ private:
     std::optional<std::vector<TColumnDefault>> defaults_; // by field, read once per open
     std::optional<TRecord> defaultsRecord_;               // the literal defaults, in their slots
     std::vector<bool> defaultShown_;                      // by field: a literal default in defaultsRecord_
+    bool defaultsUnshown_ = false;                        // a default the new record cannot show
+    std::vector<int> assigned_;                           // the fields a post writes
     std::string lastTableSQL_;
     int64_t currentRowid_ = -1;
 };
