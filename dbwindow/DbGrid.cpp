@@ -320,20 +320,18 @@ void TDbGrid::mousePressEvent(QMouseEvent *event)
 
 bool TDbGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == verticalHeader()->viewport()) {
+    // Whether a mouse button is held on a header: pressed until released.
+    auto trackHeld = [event](bool &held) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            indicatorPressed_ = true;
+            held = true;
         else if (event->type() == QEvent::MouseButtonRelease)
-            indicatorPressed_ = false;
+            held = false;
         return false;
-    }
-    if (watched == horizontalHeader()->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            titleDividerHeld_ = true;
-        else if (event->type() == QEvent::MouseButtonRelease)
-            titleDividerHeld_ = false;
-        return false;
-    }
+    };
+    if (watched == verticalHeader()->viewport())
+        return trackHeld(indicatorPressed_);
+    if (watched == horizontalHeader()->viewport())
+        return trackHeld(titleDividerHeld_);
     return QTableView::eventFilter(watched, event);
 }
 
