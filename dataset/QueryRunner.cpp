@@ -42,6 +42,11 @@ engine::StatementHandle TSqliteDB::CompileStatement(const std::string &sql)
     return Prepare(text.c_str(), nullptr);
 }
 
+engine::StatementHandle TSqliteDB::CompileQuietly(const std::string &sql)
+{
+    return Prepare(engineText(sql).c_str(), nullptr);
+}
+
 bool TSqliteDB::FetchRow(sqlite3_stmt *statement, TRowReader &reader)
 {
     const int rc = sqlite3_step(statement);

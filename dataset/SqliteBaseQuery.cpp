@@ -1,14 +1,20 @@
 #include "dataset/SqliteBaseQuery.h"
 
 #include "dataset/AsciiText.h"
+#include "dataset/ChunkedRead.h"
+#include "dataset/DatasetTableModel.h"
 #include "dataset/DataSource.h"
 #include "dataset/Errors.h"
+#include "dataset/KeptReads.h"
 #include "dataset/RecordValues.h"
 #include "dataset/SqliteBlobStream.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/UiHooks.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <climits>
 
 namespace torvik::dataset {
 
@@ -23,9 +29,21 @@ std::string plainClassName(const QObject *object)
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
+// Rows read before the open returns: more than any screen shows.
+constexpr int kFirstRows = 512;
+// Rows per statement run when reading on; a run is cut short by nothing, so
+// it stays well under what a user notices.
+constexpr int kChunkRows = 4096;
+// How long one turn of the event loop reads on.
+constexpr int kReadTurnMs = 20;
+
 } // namespace
 
-TSqliteBaseQuery::TSqliteBaseQuery(QObject *owner) : TDataSet(owner) {}
+TSqliteBaseQuery::TSqliteBaseQuery(QObject *owner) : TDataSet(owner)
+{
+    moreRows_.setInterval(0);
+    connect(&moreRows_, &QTimer::timeout, this, [this] { readMoreRows(); });
+}
 
 TSqliteBaseQuery::~TSqliteBaseQuery()
 {
@@ -161,7 +179,27 @@ void TSqliteBaseQuery::InternalOpen()
         uniMoved_ = false;
         fetchUniRow();
     } else if (connection_->Connected()) {
-        RunQuery(sql);
+        const std::string table = ChunkedTable();
+        const bool wholeTable = masterCondition_.empty() && orderBy.empty() && maxResults_ == 0 && startResult_ == 0 &&
+                                params_.Count() == 0;
+        if (wholeTable && !table.empty()) {
+            std::optional<TWriteMark> mark;
+            if (kept_) {
+                mark = connection_->WriteMark(table);
+                if (std::optional<TKeptRead> read = kept_->Take(sql, *mark)) {
+                    fieldDefs_ = std::move(read->defs);
+                    layout_ = std::move(read->layout);
+                    cache_ = std::move(read->rows);
+                    readMark_ = mark;
+                    readTable_ = table;
+                    return;
+                }
+            }
+            openInChunks(sql, table);
+            readMark_ = mark;
+            readTable_ = table;
+        } else
+            RunQuery(sql);
     }
     if (layout_.Count() == 0 && fieldDefs_.Count() > 0)
         layout_.Build(fieldDefs_);
@@ -173,6 +211,11 @@ void TSqliteBaseQuery::InternalOpen()
 
 void TSqliteBaseQuery::InternalClose()
 {
+    moreRows_.stop();
+    if (kept_ && readMark_ && !pending_ && cache_)
+        kept_->Keep({openedSQL_, fieldDefs_, layout_, std::move(cache_), *readMark_});
+    readMark_.reset();
+    pending_.reset();
     if (connection_)
         connection_->CloseStatement(std::move(statement_));
     statement_.reset();
@@ -190,25 +233,128 @@ void TSqliteBaseQuery::fetchUniRow()
 
 void TSqliteBaseQuery::RunQuery(const std::string &sql)
 {
+    // The statement takes over the row reader a table's read goes on with.
+    FinishReading();
     BusyCursor cursor(sqlCursor_);
     connection_->RunQuery(sql, reader_, params_);
 }
 
+void TSqliteBaseQuery::setKeepsReads(bool keep)
+{
+    if (!keep)
+        kept_.reset();
+    else if (!kept_)
+        kept_ = std::make_unique<TKeptReads>();
+}
+
+bool TSqliteBaseQuery::writeMarkHolds() const
+{
+    return readMark_ && connection_ && connection_->Connected() &&
+           connection_->OwnWriteMark(readTable_, *readMark_) == *readMark_;
+}
+
+void TSqliteBaseQuery::settleWriteMark(bool held)
+{
+    if (held && connection_ && connection_->Connected())
+        readMark_ = connection_->OwnWriteMark(readTable_, *readMark_);
+    else
+        readMark_.reset();
+}
+
+void TSqliteBaseQuery::openInChunks(const std::string &sql, const std::string &table)
+{
+    BusyCursor cursor(sqlCursor_);
+    ++opens_;
+    auto read = std::make_unique<TChunkedRead>(*connection_, reader_, sql, quotedSqlName(table));
+    read->Start(kFirstRows);
+    if (!read->Done()) {
+        pending_ = std::move(read);
+        moreRows_.start();
+    }
+}
+
+void TSqliteBaseQuery::readMoreRows()
+{
+    QElapsedTimer turn;
+    turn.start();
+    try {
+        while (pending_ && !pending_->Done() && turn.elapsed() < kReadTurnMs)
+            pending_->ReadMore(kChunkRows);
+    } catch (...) {
+        endChunkedRead();
+        queueErrorReport(std::current_exception());
+        return;
+    }
+    if (pending_ && pending_->Done())
+        endChunkedRead();
+}
+
+void TSqliteBaseQuery::FinishReading()
+{
+    readUpTo(INT_MAX);
+}
+
+void TSqliteBaseQuery::readUpTo(int index) const
+{
+    if (!pending_ || index < cache_->Count())
+        return;
+    BusyCursor cursor(sqlCursor_ && index - cache_->Count() > kChunkRows);
+    try {
+        while (!pending_->Done() && index >= cache_->Count())
+            pending_->ReadMore(index == INT_MAX ? kChunkRows * 4 : std::max(kChunkRows, index - cache_->Count() + 1));
+    } catch (...) {
+        endChunkedRead();
+        throw;
+    }
+    if (pending_->Done())
+        endChunkedRead();
+}
+
+void TSqliteBaseQuery::endChunkedRead() const
+{
+    if (!pending_)
+        return;
+    const int announced = std::max(pending_->Expected(), cache_->Count());
+    pending_.reset();
+    moreRows_.stop();
+    if (cache_->Count() == announced)
+        return;
+    // Another program changed the table while it was read: the rows there
+    // are now are the ones shown. The views hear it once back in the event
+    // loop, as this may run inside one of them.
+    auto *self = const_cast<TSqliteBaseQuery *>(this);
+    if (self->CurrentIndex >= cache_->Count())
+        self->CurrentIndex = cache_->Count() - 1;
+    QMetaObject::invokeMethod(
+        self,
+        [self, opened = opens_] {
+            if (self->Active() && self->opens_ == opened)
+                self->Notify(TDataEvent::DataSetChange);
+        },
+        Qt::QueuedConnection);
+}
+
 int TSqliteBaseQuery::CachedCount() const
 {
-    return cache_ ? cache_->Count() : 0;
+    if (!cache_)
+        return 0;
+    return pending_ ? std::max(pending_->Expected(), cache_->Count()) : cache_->Count();
 }
 
 TRecordView TSqliteBaseQuery::CachedRecord(int index) const
 {
     if (!cache_)
         return {};
+    readUpTo(index);
     return {cache_->RowAt(index), cache_->SideValuesAt(index)};
 }
 
 int32_t TSqliteBaseQuery::CachedBookmark(int index) const
 {
-    return cache_ ? cache_->BookmarkAt(index) : -1;
+    if (!cache_)
+        return -1;
+    readUpTo(index);
+    return cache_->BookmarkAt(index);
 }
 
 int TSqliteBaseQuery::CachedIndexOfBookmark(int32_t id) const
@@ -218,7 +364,10 @@ int TSqliteBaseQuery::CachedIndexOfBookmark(int32_t id) const
 
 int64_t TSqliteBaseQuery::RowidAt(int index) const
 {
-    return cache_ ? cache_->RowidAt(index) : -1;
+    if (!cache_)
+        return -1;
+    readUpTo(index);
+    return cache_->RowidAt(index);
 }
 
 TRecordView TSqliteBaseQuery::BrowseRecord() const
@@ -276,6 +425,9 @@ void TSqliteBaseQuery::CheckCanModify()
 {
     if (uniDirectional_)
         throw ESqliteError("Cannot modify a unidirectional dataset");
+    // A write comes after every row is read: a row it adds or renumbers
+    // must not be read again as one of the table's.
+    FinishReading();
 }
 
 bool TSqliteBaseQuery::InternalPost()
@@ -303,6 +455,7 @@ void TSqliteBaseQuery::First()
 void TSqliteBaseQuery::Last()
 {
     if (!uniDirectional_) {
+        FinishReading();
         TDataSet::Last();
         return;
     }

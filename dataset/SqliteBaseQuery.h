@@ -1,8 +1,9 @@
 #pragma once
 
 // TSqliteBaseQuery: a dataset over one SQL statement, run through its
-// Connection. Opening reads the whole result into the result cache; then
-// navigation, bookmarks and field reads work on memory. It writes nothing
+// Connection. Opening reads the whole result into the result cache (a whole
+// table: the first rows, the rest from the event loop, see TChunkedRead);
+// then navigation, bookmarks and field reads work on memory. It writes nothing
 // itself: TSqliteTable posts and deletes, then updates the cache through the
 // protected operations here.
 
@@ -15,13 +16,18 @@
 #include "engine/Handles.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace torvik::dataset {
 
+class TChunkedRead;
+class TKeptReads;
 class TSqliteDB;
 class TDataSource;
 class TSqliteBlobStream;
@@ -86,6 +92,16 @@ public:
 
     // The row id of the cached row at index, -1 outside.
     int64_t RowidAt(int index) const;
+
+    // While a table's rows are still being read from the event loop; every
+    // row is there as soon as it is asked for, and the count is the table's.
+    bool StillReading() const { return bool(pending_); }
+    // Reads the rows still unread now (with the wait cursor).
+    void FinishReading();
+    // Whether the rows of a whole table are kept when the dataset closes and
+    // shown again by an open of the same statement, as long as nothing was
+    // written to the table since (a window turning its pages).
+    void setKeepsReads(bool keep);
     int CurrentRecordIndex() const { return CurrentIndex; }
 
     std::unique_ptr<TSqliteBlobStream> CreateBlobStream(TField &field, TBlobStreamMode mode);
@@ -117,7 +133,16 @@ protected:
 
     // Clause hooks of descendants.
     virtual std::string OrderByClause() const { return {}; }
+    // The table whose rows the statement reads whole, when they may be read
+    // in chunks; empty for anything else.
+    virtual std::string ChunkedTable() const { return {}; }
     virtual bool StatementHasWhere() const { return false; }
+
+    // Runs a write of the dataset's own rows (a post, a delete), whose result
+    // the cache takes over: kept rows stay valid through it when nothing else
+    // wrote to the table before.
+    template <typename Fn>
+    auto WritingOwnRows(Fn &&fn) -> decltype(fn());
 
     // Cache updates after a statement succeeded.
     void CacheInsertActive(int64_t rowid);
@@ -132,6 +157,15 @@ private:
     void checkMaster() const;
     void connectionGone();
     void fetchUniRow();
+    void openInChunks(const std::string &sql, const std::string &table);
+    // Reads from the event loop for a short while, then lets it run.
+    void readMoreRows();
+    // Makes the row at index read (all of them for INT_MAX).
+    void readUpTo(int index) const;
+    void endChunkedRead() const;
+    // After a write of the dataset's own rows; held: the mark held before it.
+    void settleWriteMark(bool held);
+    bool writeMarkHolds() const;
 
     QPointer<TSqliteDB> connection_;
     bool autoCommit_ = false;
@@ -155,6 +189,17 @@ private:
 
     std::unique_ptr<TFResult> cache_;
     TRowReader reader_{fieldDefs_, layout_, cache_};
+    // The table's rows still to read. Reading a row that is asked for changes
+    // nothing a caller sees (the count already is the table's), so const
+    // reads may do it.
+    mutable std::unique_ptr<TChunkedRead> pending_;
+    mutable QTimer moreRows_;
+    uint64_t opens_ = 0; // tells a late notice of a read's end from a newer open
+    std::unique_ptr<TKeptReads> kept_;
+    // The mark of the rows read from a whole table while the cache still
+    // shows that table as it is; none once it may not.
+    std::optional<TWriteMark> readMark_;
+    std::string readTable_;
     // Unidirectional reading: the statement being stepped.
     engine::StatementHandle statement_;
     // Unidirectional reading: the one row fetched last.
@@ -162,5 +207,24 @@ private:
     bool uniHasRow_ = false;
     bool uniMoved_ = false;
 };
+
+template <typename Fn>
+auto TSqliteBaseQuery::WritingOwnRows(Fn &&fn) -> decltype(fn())
+{
+    const bool held = writeMarkHolds();
+    try {
+        if constexpr (std::is_void_v<decltype(fn())>) {
+            fn();
+            settleWriteMark(held);
+        } else {
+            auto result = fn();
+            settleWriteMark(held);
+            return result;
+        }
+    } catch (...) {
+        settleWriteMark(false);
+        throw;
+    }
+}
 
 } // namespace torvik::dataset

@@ -194,6 +194,12 @@ void TSqliteDB::openDatabase()
     collator_->setCaseSensitivity(Qt::CaseSensitive);
     collatorNoCase_ = std::make_unique<QCollator>(QLocale::system());
     collatorNoCase_->setCaseSensitivity(Qt::CaseInsensitive);
+    static uint64_t sessions = 0;
+    session_ = ++sessions;
+    tableWrites_.clear();
+    toldWrites_ = 0;
+    sqlite3_update_hook(
+        db, [](void *self, int op, const char *d, const char *t, sqlite3_int64 r) { rowWritten(self, op, d, t, r); }, this);
     sqlite3_create_collation(db, "systemnocase", SQLITE_UTF8, this, collateNoCase);
     sqlite3_create_collation(db, "system", SQLITE_UTF8, this, collateWithCase);
 
@@ -227,6 +233,49 @@ void TSqliteDB::unregisterQuery(TSqliteBaseQuery &query)
     const auto found = std::find(queries_.begin(), queries_.end(), &query);
     assert(found != queries_.end());
     queries_.erase(found);
+}
+
+void TSqliteDB::rowWritten(void *self, int, const char *, const char *table, int64_t)
+{
+    auto *db = static_cast<TSqliteDB *>(self);
+    ++db->tableWrites_[toLowerAscii(table)];
+    ++db->toldWrites_;
+}
+
+TWriteMark TSqliteDB::OwnWriteMark(const std::string &table, const TWriteMark &since) const
+{
+    TWriteMark mark = since;
+    mark.connection = handle_ ? session_ : 0;
+    const auto found = tableWrites_.find(toLowerAscii(engineText(table)));
+    mark.tableWrites = found == tableWrites_.end() ? 0 : found->second;
+    mark.untoldWrites = handle_ ? uint64_t(sqlite3_total_changes64(handle_.get())) - toldWrites_ : 0;
+    return mark;
+}
+
+TWriteMark TSqliteDB::WriteMark(const std::string &table)
+{
+    TWriteMark mark;
+    if (!handle_)
+        return mark;
+    const engine::StatementHandle statement = CompileQuietly("pragma data_version");
+    if (sqlite3_step(statement.get()) == SQLITE_ROW)
+        mark.dataVersion = sqlite3_column_int64(statement.get(), 0);
+    return OwnWriteMark(table, mark);
+}
+
+void TSqliteDB::FinishPendingReads()
+{
+    // A query's read may close another query through its handlers; the list
+    // is taken first and each one looked up again.
+    std::vector<QPointer<TSqliteBaseQuery>> reading;
+    for (TSqliteBaseQuery *q : queries_) {
+        if (q->StillReading())
+            reading.emplace_back(q);
+    }
+    for (const QPointer<TSqliteBaseQuery> &q : reading) {
+        if (q)
+            q->FinishReading();
+    }
 }
 
 void TSqliteDB::closeDatabase()
@@ -352,6 +401,7 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const st
         return 0;
     if (!handle_)
         RaiseEngineError();
+    FinishPendingReads();
 
     int result = 0;
     bool recompiled = false;

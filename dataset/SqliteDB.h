@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <memory>
 #include <string>
@@ -38,6 +39,19 @@ class TSqliteBaseQuery;
 class TSqliteDB;
 
 using TSqliteNotifyEvent = std::function<void(TSqliteDB &)>;
+
+// What rows read from a table are checked against before they are shown
+// again: the connection they were read through, the commits of every other
+// connection (the engine's data version), and this connection's own rows
+// written to the table and written where no table was told (the engine's
+// quick clearing of a whole table).
+struct TWriteMark {
+    uint64_t connection = 0;
+    int64_t dataVersion = -1;
+    uint64_t tableWrites = 0;
+    uint64_t untoldWrites = 0;
+    bool operator==(const TWriteMark &) const = default;
+};
 using TSqliteScalarFunction = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 class TSqliteDB : public QObject {
@@ -127,6 +141,18 @@ public:
     // Compiles one statement of our own (GBK text, converted in UTF-8 mode),
     // raising the engine's error with the text.
     engine::StatementHandle CompileStatement(const std::string &sql);
+    // The same for a statement a dataset runs on the side of the query the
+    // user opened: an error still names that query.
+    engine::StatementHandle CompileQuietly(const std::string &sql);
+    // The mark of a table now (its name as the user gives it); Connected().
+    TWriteMark WriteMark(const std::string &table);
+    // The same without asking the engine for its data version, which only
+    // the commits of other connections change.
+    TWriteMark OwnWriteMark(const std::string &table, const TWriteMark &since) const;
+
+    // Reads the rows every query of this connection still has to read, so a
+    // write finds each query's rows whole (a row it adds is not read twice).
+    void FinishPendingReads();
     bool FetchRow(sqlite3_stmt *statement, TRowReader &reader);
     void RunQuery(const std::string &sql, TRowReader &reader, const TParams &params);
 
@@ -181,6 +207,11 @@ private:
     std::unique_ptr<QCollator> collator_;
     std::unique_ptr<QCollator> collatorNoCase_;
     std::vector<TSqliteBaseQuery *> queries_;
+    // Rows written through this connection, by table (lower-case name).
+    static void rowWritten(void *self, int operation, const char *database, const char *table, int64_t rowid);
+    uint64_t session_ = 0;
+    std::map<std::string, uint64_t> tableWrites_;
+    uint64_t toldWrites_ = 0;
 };
 
 // The semicolon rule: a text with two or more statement-ending ";" (not those

@@ -20,6 +20,7 @@ bool TSqliteDB::SetKey(const std::string &password)
 bool TSqliteDB::Rekey(const std::string &password)
 {
     // Always called, an empty password (an empty text of length 0) decrypting.
+    FinishPendingReads();
     return sqlite3_rekey(Handle(), password.c_str(), int(password.size())) == SQLITE_OK;
 }
 

@@ -55,6 +55,11 @@ void TSqliteTable::InternalOpen()
     TSqliteBaseQuery::InternalOpen();
 }
 
+std::string TSqliteTable::ChunkedTable() const
+{
+    return StatementHasWhere() ? std::string() : tableName_;
+}
+
 template <typename Fn>
 void TSqliteTable::inAutoCommit(const std::string &transactionKind, bool plainBegin, Fn &&fn)
 {
@@ -81,15 +86,17 @@ void TSqliteTable::InternalDelete()
     TSqliteDB *db = Connection();
     if (!db || !db->Connected())
         return;
-    inAutoCommit(TransactionType(), false, [&] {
-        lastTableSQL_.clear();
-        currentRowid_ = RowidAt(CurrentRecordIndex());
-        sqlLines_ = {"delete from " + quotedSqlName(tableName_) + " where rowid=" +
-                     quotedSqlLiteral(std::to_string(currentRowid_))};
-        lastTableSQL_ = joinLines(sqlLines_);
-        RunQuery(lastTableSQL_);
+    WritingOwnRows([&] {
+        inAutoCommit(TransactionType(), false, [&] {
+            lastTableSQL_.clear();
+            currentRowid_ = RowidAt(CurrentRecordIndex());
+            sqlLines_ = {"delete from " + quotedSqlName(tableName_) + " where rowid=" +
+                         quotedSqlLiteral(std::to_string(currentRowid_))};
+            lastTableSQL_ = joinLines(sqlLines_);
+            RunQuery(lastTableSQL_);
+        });
+        CacheDeleteCurrent();
     });
-    CacheDeleteCurrent();
 }
 
 const std::vector<TColumnDefault> &TSqliteTable::columnDefaults()
@@ -163,28 +170,30 @@ bool TSqliteTable::InternalPost()
     TSqliteDB *db = Connection();
     if (!db || !db->Connected())
         return false;
-    const bool update = State() == TDataSetState::dsEdit && RecordCount() > 0;
-    bool readBack = false;
-    inAutoCommit(std::string(), true, [&] {
-        if (update)
-            postUpdate();
-        else
-            readBack = postInsert();
+    return WritingOwnRows([&] {
+        const bool update = State() == TDataSetState::dsEdit && RecordCount() > 0;
+        bool readBack = false;
+        inAutoCommit(std::string(), true, [&] {
+            if (update)
+                postUpdate();
+            else
+                readBack = postInsert();
+        });
+        // The cache changes only once the database has.
+        if (update) {
+            CacheUpdateActive();
+        } else {
+            const int64_t rowid = sqlite3_last_insert_rowid(db->Handle());
+            if (readBack)
+                readRowBack(rowid);
+            if (RecordCount() == 0)
+                CurrentIndex += 1;
+            if (CurrentIndex < 0)
+                CurrentIndex = 0;
+            CacheInsertActive(rowid);
+        }
+        return true;
     });
-    // The cache changes only once the database has.
-    if (update) {
-        CacheUpdateActive();
-    } else {
-        const int64_t rowid = sqlite3_last_insert_rowid(db->Handle());
-        if (readBack)
-            readRowBack(rowid);
-        if (RecordCount() == 0)
-            CurrentIndex += 1;
-        if (CurrentIndex < 0)
-            CurrentIndex = 0;
-        CacheInsertActive(rowid);
-    }
-    return true;
 }
 
 // The fields a post writes: those assigned since the edit or insert began.

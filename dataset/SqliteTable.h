@@ -39,6 +39,8 @@ protected:
     void FillNewRecord(TRecord &record) override;
     std::string OrderByClause() const override { return orderBy_; }
     bool StatementHasWhere() const override { return Filtered() && !Filter().empty(); }
+    // The whole table, unfiltered, is read in chunks; a search's few rows at once.
+    std::string ChunkedTable() const override;
 
 private:
     void postUpdate();

@@ -1,0 +1,59 @@
+#pragma once
+
+// TChunkedRead: a table's rows read in rowid order a chunk at a time, so the
+// first rows show before the last are read. Each chunk is one run of a
+// compiled statement, reset when the chunk ends: between chunks no statement
+// is stepping, so no read lock is held and the window's own commits and the
+// game server's writes never wait for the rest of a big table.
+//
+// The rows are those up to the table's highest rowid when the read began;
+// a row added later (by this window or another program) is not read twice.
+
+#include "engine/Handles.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace torvik::dataset {
+
+class TSqliteDB;
+class TRowReader;
+
+class TChunkedRead {
+public:
+    // `select` is the table's whole query ("select *, rowid as rowid from
+    // T"); its rows go through the reader into the reader's cache.
+    TChunkedRead(TSqliteDB &db, TRowReader &reader, const std::string &select, const std::string &tableSql);
+    TChunkedRead(const TChunkedRead &) = delete;
+    TChunkedRead &operator=(const TChunkedRead &) = delete;
+
+    // Reads the table's bounds, its row count and up to `rows` rows in one
+    // read transaction, so the count is the rows this read will find unless
+    // another program changes the table meanwhile.
+    void Start(int rows);
+    // Reads up to `rows` more rows; Done() once the last row is read.
+    void ReadMore(int rows);
+    bool Done() const { return done_; }
+    // The rows the table held when the read began.
+    int Expected() const { return expected_; }
+
+    // Whether the query's columns allow reading by rowid ranges: exactly one
+    // column is named rowid (a table's own column of that name would make
+    // the ranges meaningless).
+    static bool Applies(const std::string &select, TSqliteDB &db);
+
+private:
+    void readChunk(int rows);
+
+    TSqliteDB &db_;
+    TRowReader &reader_;
+    std::string tableSql_;
+    engine::StatementHandle chunk_;
+    int64_t last_ = std::numeric_limits<int64_t>::min();
+    int64_t highest_ = 0;
+    int expected_ = 0;
+    bool done_ = false;
+};
+
+} // namespace torvik::dataset
