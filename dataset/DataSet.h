@@ -156,6 +156,10 @@ public:
     // at its place; the record being edited shows its edited values.
     int ViewRowCount() const;
     TRecordView ViewRecord(int row) const;
+    // The cached rows in memory now: a dataset that reads the rest of its
+    // rows from the event loop counts more than it holds until it is done.
+    // Looking at these rows reads nothing.
+    virtual int RowsInMemory() const { return CachedCount(); }
     int ActiveViewRow() const;
     // The bookmark of the record a view row shows; none for the record being
     // inserted, which has no id until it is posted, and for rows out of range.

@@ -23,7 +23,9 @@ int valueCharacters(const TDataSet &dataSet, const TField &field)
         return displayCharacters(field.DataType(), field.Size());
     int64_t lowest = 0;
     int64_t highest = 0;
-    const int rows = dataSet.ViewRowCount();
+    // The rows still being read would be read now, all of them: the width
+    // comes from those in memory (more than a screenful).
+    const int rows = std::min(dataSet.ViewRowCount(), dataSet.RowsInMemory());
     for (int row = 0; row < rows; ++row) {
         const TRecordView record = dataSet.ViewRecord(row);
         if (!record)

@@ -67,6 +67,8 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
     Table->setReadOnly(false);
     Table->setUniDirectional(false);
     Table->setPrimaryAutoInc(false);
+    // Turning back to a page shows its rows at once while nothing wrote to its table.
+    Table->setKeepsReads(true);
     Table->AfterOpen = [this](dataset::TDataSet &) { TableAfterOpen(); };
 
     DataSource = new dataset::TDataSource(this);
