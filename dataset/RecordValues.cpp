@@ -31,26 +31,44 @@ static_assert(traitsOf(ftTimeStamp).slotBytes == sizeof(TimeStampSlot));
 static_assert(traitsOf(ftInteger).slotBytes == sizeof(int32_t) && traitsOf(ftSmallint).slotBytes == sizeof(int32_t) &&
               traitsOf(ftLargeint).slotBytes == sizeof(int64_t));
 
-// An integer slot's value, 32 or 64 bits wide.
+// An integer slot's value: a slot is as wide as the values of its column
+// need (see TRowReader::NarrowIntegerSlots), at most its type's width.
 int64_t slotInteger(const uint8_t *record, const TSlot &slot)
 {
     assert(storageOf(slot.type) == TStorage::Integer);
-    return slot.slotSize == int(sizeof(int64_t)) ? L::Get<int64_t>(record, slot) : L::Get<int32_t>(record, slot);
+    switch (slot.slotSize) {
+    case 1: return L::Get<int8_t>(record, slot);
+    case 2: return L::Get<int16_t>(record, slot);
+    case 4: return L::Get<int32_t>(record, slot);
+    default: assert(slot.slotSize == 8); return L::Get<int64_t>(record, slot);
+    }
+}
+
+template <typename T>
+bool fitsIn(int64_t value)
+{
+    return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
 }
 
 bool fitsSlot(const TSlot &slot, int64_t value)
 {
-    return slot.slotSize == int(sizeof(int64_t)) ||
-           (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max());
+    switch (slot.slotSize) {
+    case 1: return fitsIn<int8_t>(value);
+    case 2: return fitsIn<int16_t>(value);
+    case 4: return fitsIn<int32_t>(value);
+    default: return true;
+    }
 }
 
 void putInteger(uint8_t *record, const TSlot &slot, int64_t value)
 {
     assert(fitsSlot(slot, value));
-    if (slot.slotSize == int(sizeof(int64_t)))
-        L::Put<int64_t>(record, slot, value);
-    else
-        L::Put<int32_t>(record, slot, int32_t(value));
+    switch (slot.slotSize) {
+    case 1: L::Put<int8_t>(record, slot, int8_t(value)); break;
+    case 2: L::Put<int16_t>(record, slot, int16_t(value)); break;
+    case 4: L::Put<int32_t>(record, slot, int32_t(value)); break;
+    default: L::Put<int64_t>(record, slot, value); break;
+    }
 }
 static_assert(traitsOf(ftBoolean).slotBytes == sizeof(int16_t));
 static_assert(traitsOf(ftFloat).slotBytes == sizeof(double) && traitsOf(ftDateTime).slotBytes == sizeof(double));
