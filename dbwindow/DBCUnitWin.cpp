@@ -295,7 +295,7 @@ void TFrmDBMain::FormCloseQuery(bool &CanClose)
         PostPendingEdit();
     } catch (...) {
         CanClose = false;
-        ui::showException(std::current_exception());
+        dataset::reportError(std::current_exception());
     }
 }
 
@@ -316,7 +316,7 @@ void TFrmDBMain::FormDestroy()
         Table->Close();
     } catch (...) {
         // A destructor cannot pass the error on; it is shown instead.
-        ui::showException(std::current_exception());
+        dataset::reportError(std::current_exception());
     }
     // The views go before the dataset they show.
     delete RzDBGrid1;

@@ -2,6 +2,7 @@
 
 #include "dataset/DatasetTableModel.h"
 #include "dataset/SqliteTable.h"
+#include "dataset/UiHooks.h"
 #include "dbwindow/ColumnWidths.h"
 #include "dbwindow/GridDelegate.h"
 #include "dbwindow/GridSelectionModel.h"
@@ -33,19 +34,9 @@ bool editing(const dataset::TDataSet &ds)
     return ds.Editing();
 }
 
-// Runs a grid action from inside Qt's event handling; a failure is shown once
+// Grid actions run from inside Qt's event handling: a failure is shown once
 // the event is done, and the grid stays as the failure left it.
-template <class F>
-bool reportingLater(F &&action)
-{
-    try {
-        action();
-        return true;
-    } catch (...) {
-        dataset::queueErrorReport(std::current_exception());
-        return false;
-    }
-}
+using dataset::reportingLater;
 
 } // namespace
 
@@ -516,7 +507,7 @@ void TDbGrid::keyPressEvent(QKeyEvent *event)
     dataset::TDataSet *ds = dataSet();
     const bool active = ds && ds->Active();
     if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        DeleteCurrentRow();
+        ui::guarded([this] { DeleteCurrentRow(); })();
         event->accept();
         return;
     }
@@ -532,7 +523,7 @@ void TDbGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Escape && active && editing(*ds)) {
-        ds->Cancel();
+        ui::guarded([ds] { ds->Cancel(); })();
         event->accept();
         return;
     }

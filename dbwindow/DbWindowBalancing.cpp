@@ -3,8 +3,8 @@
 
 #include "dbwindow/DBCUnitWin.h"
 
-#include "dataset/DatasetTableModel.h"
 #include "dataset/SqliteTable.h"
+#include "dataset/UiHooks.h"
 #include "dbwindow/NameColors.h"
 #include "dbwindow/NumberBox.h"
 #include "dbwindow/PowerTest.h"
@@ -64,7 +64,7 @@ void TFrmDBMain::RzDBTrackBar1Change()
         Table->Post();
     } catch (...) {
         // Shown once the slider's event is done, not in the middle of a drag.
-        dataset::queueErrorReport(std::current_exception());
+        dataset::reportErrorLater(std::current_exception());
     }
 }
 

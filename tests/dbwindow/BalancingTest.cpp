@@ -64,7 +64,7 @@ TEST(PowerTestArithmetic, AZeroShieldStrengthRaisesTheDivisionError)
         realDamage(401, 5, 0);
         ADD_FAILURE() << "no error";
     } catch (const EMathError &e) {
-        EXPECT_STREQ(e.what(), "Floating point division by zero");
+        EXPECT_STREQ(e.what(), "浮点数除以零");
     }
     EXPECT_THROW(realDamage(0, 3, 0), EMathError);
 }
@@ -180,7 +180,7 @@ TEST_F(PowerTestWindow, AZeroShieldStrengthIsReportedAndLeavesTheRealDamage)
     EXPECT_EQ(t().EditDamage->value(), 58) << "the real damage keeps its value";
     const auto asked = dialogs.messagesAsked();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, QStringLiteral("Floating point division by zero"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("浮点数除以零"));
     EXPECT_EQ(asked[0].icon, ui::MessageIcon::Error);
 }
 
