@@ -7,6 +7,7 @@
 #include "dataset/SqliteBlobStream.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/UiHooks.h"
+#include "text/Gbk.h"
 
 #include <algorithm>
 
@@ -275,7 +276,7 @@ void TSqliteBaseQuery::UnknownBookmark()
 void TSqliteBaseQuery::CheckCanModify()
 {
     if (uniDirectional_)
-        throw ESqliteError("Cannot modify a unidirectional dataset");
+        throw ESqliteError(text::toGbk(QStringLiteral("无法修改单向数据集")));
 }
 
 bool TSqliteBaseQuery::InternalPost()
@@ -297,7 +298,7 @@ void TSqliteBaseQuery::First()
     }
     CheckActive();
     if (uniMoved_)
-        throw ESqliteError("operation FIRST not allowed on unidirectional dataset");
+        throw ESqliteError(text::toGbk(QStringLiteral("单向数据集不允许FIRST操作")));
 }
 
 void TSqliteBaseQuery::Last()
@@ -418,7 +419,7 @@ void TSqliteBaseQuery::CacheDeleteCurrent()
 std::unique_ptr<TSqliteBlobStream> TSqliteBaseQuery::CreateBlobStream(TField &field, TBlobStreamMode mode)
 {
     if (!field.IsBlob())
-        throw EInvalidCast("Invalid class typecast");
+        throw EInvalidCast(text::toGbk(QStringLiteral("无效的类型转换")));
     return std::make_unique<TSqliteBlobStream>(field, mode, *this);
 }
 
