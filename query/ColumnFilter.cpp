@@ -15,15 +15,6 @@ namespace torvik::query {
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && dataset::isAsciiSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && dataset::isAsciiSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 QString shown(std::string_view gbk)
 {
     return text::fromGbk(gbk);
@@ -48,7 +39,7 @@ QString shown(std::string_view gbk)
 
 SqlValue numberFor(const ColumnInfo &column, std::string_view typed, std::string_view number)
 {
-    const std::optional<SqlValue> value = parseNumber(trimmed(number));
+    const std::optional<SqlValue> value = parseNumber(number);
     if (!value)
         refuseText(column, typed);
     return *value;
@@ -66,7 +57,8 @@ constexpr std::array<Comparison, 5> kComparisons{{{">=", ">="}, {"<=", "<="}, {"
 
 SqlCondition columnFilterCondition(const ColumnInfo &column, const std::string &typedText)
 {
-    const std::string_view typed = trimmed(typedText);
+    const std::string trimmedText = dataset::trimmedSqlText(typedText);
+    const std::string_view typed = trimmedText;
     if (typed.empty())
         return {};
     const std::string name = dataset::quotedSqlName(column.name);
@@ -99,8 +91,8 @@ SqlCondition columnFilterCondition(const ColumnInfo &column, const std::string &
     // A range: the "~" after the first character, so that a negative start
     // keeps its sign ("-5~-1").
     if (const size_t tilde = typed.find('~', 1); tilde != std::string_view::npos) {
-        std::optional<SqlValue> from = parseNumber(trimmed(typed.substr(0, tilde)));
-        std::optional<SqlValue> to = parseNumber(trimmed(typed.substr(tilde + 1)));
+        std::optional<SqlValue> from = parseNumber(typed.substr(0, tilde));
+        std::optional<SqlValue> to = parseNumber(typed.substr(tilde + 1));
         if (from && to) {
             if (kind != ColumnKind::Number)
                 refuseNumberForm(column);

@@ -1,5 +1,7 @@
 #include "query/NumberText.h"
 
+#include "dataset/AsciiText.h"
+
 #include <charconv>
 
 namespace torvik::query {
@@ -32,6 +34,10 @@ size_t numberLength(std::string_view text)
 
 std::optional<SqlValue> parseNumber(std::string_view text)
 {
+    while (!text.empty() && dataset::isAsciiSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && dataset::isAsciiSpace(text.back()))
+        text.remove_suffix(1);
     const bool hasSign = !text.empty() && (text[0] == '-' || text[0] == '+');
     const std::string_view body = hasSign ? text.substr(1) : text;
     if (body.empty() || numberLength(body) != body.size())

@@ -11,7 +11,7 @@
 
 namespace torvik::query {
 
-// The whole text as a number: an integer when it has no decimal point and
+// The whole text, without the blanks around it, as a number: an integer when it has no decimal point and
 // fits 64 bits, otherwise a real. None for anything else.
 std::optional<SqlValue> parseNumber(std::string_view text);
 
