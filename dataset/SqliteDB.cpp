@@ -3,6 +3,7 @@
 #include "codec/CodecVfs.h"
 #include "codec/EngineMessage.h"
 #include "dataset/AsciiText.h"
+#include "dataset/ChineseCollation.h"
 #include "dataset/Errors.h"
 #include "dataset/Field.h"
 #include "dataset/RecordValues.h"
@@ -196,6 +197,8 @@ void TSqliteDB::openDatabase()
     collatorNoCase_->setCaseSensitivity(Qt::CaseInsensitive);
     sqlite3_create_collation(db, "systemnocase", SQLITE_UTF8, this, collateNoCase);
     sqlite3_create_collation(db, "system", SQLITE_UTF8, this, collateWithCase);
+    // Sorted views order text columns by it (COLLATE ZHCN).
+    registerChineseCollation(db, utf8Mode_);
 
     if (AfterConnect)
         AfterConnect(*this);
