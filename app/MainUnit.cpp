@@ -162,7 +162,7 @@ void TMainForm::OpenDatabaseWindow(const QString &path)
         window->showMaximized();
     else
         window->show();
-    window->OpenDatabase(path);
+    window->openDatabase(path);
 }
 
 void TMainForm::watchChildWindow(QMdiSubWindow *window)

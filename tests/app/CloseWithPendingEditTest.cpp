@@ -43,7 +43,7 @@ TEST(CloseWithPendingEdit, TheMainWindowPostsItAndStaysOpenWhenTheFileRefusesIt)
     form.FileOpen1->trigger();
     dbwindow::TFrmDBMain *window = form.activeDatabaseWindow();
     ASSERT_NE(window, nullptr);
-    test::GridDriver grid(window->RzDBGrid1);
+    test::GridDriver grid(window->grid());
     constexpr int kWeight = 4;
 
     grid.clickCell(0, kWeight);

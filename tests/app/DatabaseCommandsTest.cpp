@@ -65,7 +65,7 @@ protected:
     // The grid's open in-place editor (a closed one lingers hidden until deleted).
     static QLineEdit *openEditor(const TFrmDBMain &window)
     {
-        for (QLineEdit *editor : window.RzDBGrid1->findChildren<QLineEdit *>(QStringLiteral("InplaceEditor")))
+        for (QLineEdit *editor : window.grid()->findChildren<QLineEdit *>(QStringLiteral("InplaceEditor")))
             if (editor->isVisible())
                 return editor;
         return nullptr;
@@ -75,7 +75,7 @@ protected:
     // content; the editor stays open.
     static void typeIntoCell(TFrmDBMain &window, int row, int column, const QString &text)
     {
-        dbwindow::TDbGrid *grid = window.RzDBGrid1;
+        dbwindow::TDbGrid *grid = window.grid();
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(row, column));
         QTest::keyClick(grid, Qt::Key_F2);
@@ -92,7 +92,7 @@ protected:
         QLineEdit *editor = openEditor(window);
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Down);
-        ASSERT_EQ(window.Table->State(), dataset::TDataSetState::dsBrowse);
+        ASSERT_EQ(window.table()->State(), dataset::TDataSetState::dsBrowse);
     }
 
     // One value read through a connection of its own, keyed with the password's GBK bytes.
@@ -182,8 +182,8 @@ TEST_F(DatabaseCommandsTest, EncryptingKeepsThePendingEditAndLaterEditsAndTheNex
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].kind, test::ScriptedModalUi::Asked::Password);
-    EXPECT_EQ(window->RzDBGrid1->model()->index(2, 1).data().toString(), QStringLiteral("压缩干粮"));
-    EXPECT_EQ(window->RzDBGrid1->model()->index(3, 1).data().toString(), QStringLiteral("金创药"));
+    EXPECT_EQ(window->grid()->model()->index(2, 1).data().toString(), QStringLiteral("压缩干粮"));
+    EXPECT_EQ(window->grid()->model()->index(3, 1).data().toString(), QStringLiteral("金创药"));
     EXPECT_EQ(readValue(path, password, kItemName + "3"), gbk(QStringLiteral("金创药")));
 }
 
@@ -271,7 +271,7 @@ TEST_F(DatabaseCommandsTest, ARefusedReKeyIsShownAndTheFileAndTheWindowStayUnder
         dialogs.clear();
         TFrmDBMain *window = open(path, QStringLiteral("123456"));
         ASSERT_NE(window, nullptr);
-        window->SqliteDB1->setTimeOut(100); // the game server would not let go within the 5 s either
+        window->database()->setTimeOut(100); // the game server would not let go within the 5 s either
         const std::string before = test::readFileBytes(path);
         {
             test::TestDb server(path, "123456");

@@ -47,10 +47,10 @@ TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
     form.OpenDatabaseWindow(path);
     dbwindow::TFrmDBMain *window = form.activeDatabaseWindow();
     ASSERT_NE(window, nullptr);
-    test::GridDriver grid(window->RzDBGrid1);
+    test::GridDriver grid(window->grid());
     grid.clickCell(1, 1, Qt::ControlModifier);
     grid.clickCell(3, 1, Qt::ControlModifier);
-    ASSERT_EQ(window->RzDBGrid1->SelectedRows(), (std::vector<int32_t>{1, 3}));
+    ASSERT_EQ(window->grid()->SelectedRows(), (std::vector<int32_t>{1, 3}));
 
     const QString file = scratch.path("items");
     dialogs.replyMessage(ui::MessageResult::Yes);
@@ -68,7 +68,7 @@ TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
     EXPECT_EQ(text.rfind(";Idx;Name;", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 + 1); // titles, two rows, the empty line
     EXPECT_FALSE(form.Bar->isVisible());
-    EXPECT_TRUE(window->RzDBGrid1->SelectedRows().empty()); // the grid was detached meanwhile
+    EXPECT_TRUE(window->grid()->SelectedRows().empty()); // the grid was detached meanwhile
 
     dialogs.replyDialog([](QDialog &dialog) {
         auto &import = dynamic_cast<exchange::TImportForm &>(dialog);
@@ -80,9 +80,9 @@ TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
     form.ActFileImport->trigger();
     EXPECT_TRUE(dialogs.allRepliesUsed());
     EXPECT_EQ(test::TestDb(path).single("select count(*) from StdItems"), "27");
-    EXPECT_EQ(window->Table->RecordCount(), 27);
-    EXPECT_EQ(window->Table->RecNo(), 27);
-    EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 27);
+    EXPECT_EQ(window->table()->RecordCount(), 27);
+    EXPECT_EQ(window->table()->RecNo(), 27);
+    EXPECT_EQ(window->grid()->model()->rowCount(), 27);
     EXPECT_FALSE(form.Bar->isVisible());
 }
 

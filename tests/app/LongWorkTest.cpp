@@ -13,6 +13,7 @@
 #include "tests/support/ScriptedModalUi.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ProgressPane.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,7 +151,7 @@ TEST_F(LongWorkTest, AnImportStopsBetweenRowsKeepingTheRowsAdded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::TestDb(path).exec("delete from StdItems where rowid > 25");
-        window->Table->Refresh();
+        window->table()->Refresh();
         Watch watch;
         bool cancelShown = false;
         bool closeRefused = false;
@@ -178,7 +179,7 @@ TEST_F(LongWorkTest, AnImportStopsBetweenRowsKeepingTheRowsAdded)
         }
         EXPECT_GT(added, 0);
         EXPECT_LT(added, 3);
-        EXPECT_EQ(window->Table->RecordCount(), 25 + added);
+        EXPECT_EQ(window->table()->RecordCount(), 25 + added);
         EXPECT_EQ(status(), QStringLiteral("导入已停止，之前导入的 %1 行已保留：").arg(added) + window->windowTitle());
         EXPECT_FALSE(form.Bar->isVisible());
         EXPECT_FALSE(form.BarCancel->isVisible());
@@ -198,7 +199,7 @@ TEST_F(LongWorkTest, RowCommandsAndRekeyingShowTheirProgress)
         {"renumber",
          [&] {
              dialogs.replyMessage(ui::MessageResult::Ok);
-             window->N2->trigger();
+             test::child<QAction>(*window, "N2")->trigger();
          },
          25},
         {"encrypt",
@@ -211,7 +212,7 @@ TEST_F(LongWorkTest, RowCommandsAndRekeyingShowTheirProgress)
          [&] {
              dialogs.replyMessage(ui::MessageResult::Ok);
              dialogs.replyMessage(ui::MessageResult::Ok);
-             window->N5->trigger();
+             test::child<QAction>(*window, "N5")->trigger();
          },
          2},
     };
