@@ -13,6 +13,7 @@
 #include "tests/support/ScriptedModalUi.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ProgressPane.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,9 +57,9 @@ TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
     dialogs.replyMessage(ui::MessageResult::Yes);
     dialogs.replyDialog([](QDialog &dialog) {
         auto &guide = dynamic_cast<exchange::TGuideForm &>(dialog);
-        clickMark(guide.rg1->button(2));
-        clickMark(guide.chk1);
-        QTest::mouseClick(guide.btn1, Qt::LeftButton);
+        clickMark(test::child<exchange::TRadioGroup>(guide, "rg1")->button(2));
+        clickMark(test::child<QCheckBox>(guide, "chk1"));
+        QTest::mouseClick(test::child<QPushButton>(guide, "btn1"), Qt::LeftButton);
         return dialog.result();
     });
     dialogs.replyFile(file);
@@ -72,8 +73,8 @@ TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
 
     dialogs.replyDialog([](QDialog &dialog) {
         auto &import = dynamic_cast<exchange::TImportForm &>(dialog);
-        QTest::mouseClick(import.btn1, Qt::LeftButton);
-        QTest::mouseClick(import.btn2, Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(import, "btn1"), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(import, "btn2"), Qt::LeftButton);
         return dialog.result();
     });
     dialogs.replyFile(file + ".txt");

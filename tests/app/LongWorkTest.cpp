@@ -81,9 +81,9 @@ protected:
         const QString file = scratch.path("items");
         dialogs.replyDialog([](QDialog &dialog) {
             auto &guide = dynamic_cast<exchange::TGuideForm &>(dialog);
-            clickMark(guide.rg1->button(2));
-            clickMark(guide.chk1);
-            QTest::mouseClick(guide.btn1, Qt::LeftButton);
+            clickMark(test::child<exchange::TRadioGroup>(guide, "rg1")->button(2));
+            clickMark(test::child<QCheckBox>(guide, "chk1"));
+            QTest::mouseClick(test::child<QPushButton>(guide, "btn1"), Qt::LeftButton);
             return dialog.result();
         });
         dialogs.replyFile(file);
@@ -95,9 +95,9 @@ protected:
     {
         dialogs.replyDialog([item](QDialog &dialog) {
             auto &import = dynamic_cast<exchange::TImportForm &>(dialog);
-            clickMark(import.rg2->button(item));
-            QTest::mouseClick(import.btn1, Qt::LeftButton);
-            QTest::mouseClick(import.btn2, Qt::LeftButton);
+            clickMark(test::child<exchange::TRadioGroup>(import, "rg2")->button(item));
+            QTest::mouseClick(test::child<QPushButton>(import, "btn1"), Qt::LeftButton);
+            QTest::mouseClick(test::child<QPushButton>(import, "btn2"), Qt::LeftButton);
             return dialog.result();
         });
         dialogs.replyFile(file);
