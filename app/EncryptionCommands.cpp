@@ -45,7 +45,7 @@ bool rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &passwo
 
 void tellDone(const QString &what, const dbwindow::TFrmDBMain &window)
 {
-    tellInStatusBar(what + window.windowTitle());
+    tellInStatusBar(window, what + window.windowTitle());
 }
 
 } // namespace

@@ -45,7 +45,7 @@ protected:
 TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
 {
     const QString path = scratch.copyFixture("game-plain.db");
-    form.OpenDatabaseWindow(path);
+    form.openDatabaseWindow(path);
     dbwindow::TFrmDBMain *window = form.activeDatabaseWindow();
     ASSERT_NE(window, nullptr);
     test::GridDriver grid(window->grid());
@@ -63,12 +63,12 @@ TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
         return dialog.result();
     });
     dialogs.replyFile(file);
-    form.ActFileExport->trigger();
+    form.exportAction->trigger();
     EXPECT_TRUE(dialogs.allRepliesUsed());
     const std::string text = test::readFileBytes(file + ".txt");
     EXPECT_EQ(text.rfind(";Idx;Name;", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 + 1); // titles, two rows, the empty line
-    EXPECT_FALSE(form.Bar->isVisible());
+    EXPECT_FALSE(form.progressPane->isVisible());
     EXPECT_TRUE(window->grid()->SelectedRows().empty()); // the grid was detached meanwhile
 
     dialogs.replyDialog([](QDialog &dialog) {
@@ -78,13 +78,13 @@ TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
         return dialog.result();
     });
     dialogs.replyFile(file + ".txt");
-    form.ActFileImport->trigger();
+    form.importAction->trigger();
     EXPECT_TRUE(dialogs.allRepliesUsed());
     EXPECT_EQ(test::TestDb(path).single("select count(*) from StdItems"), "27");
     EXPECT_EQ(window->table()->RecordCount(), 27);
     EXPECT_EQ(window->table()->RecNo(), 27);
     EXPECT_EQ(window->grid()->model()->rowCount(), 27);
-    EXPECT_FALSE(form.Bar->isVisible());
+    EXPECT_FALSE(form.progressPane->isVisible());
 }
 
 } // namespace

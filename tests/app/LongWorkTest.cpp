@@ -50,7 +50,7 @@ protected:
     {
         form.show();
         path = scratch.copyFixture("game-plain.db");
-        form.OpenDatabaseWindow(path);
+        form.openDatabaseWindow(path);
         window = form.activeDatabaseWindow();
         ASSERT_NE(window, nullptr);
     }
@@ -66,10 +66,10 @@ protected:
     };
     QMetaObject::Connection watchPane(Watch &watch, std::function<void(int)> act = {})
     {
-        return QObject::connect(form.Bar, &QProgressBar::valueChanged, form.Bar, [this, &watch, act](int value) {
+        return QObject::connect(form.progressPane, &QProgressBar::valueChanged, form.progressPane, [this, &watch, act](int value) {
             ++watch.moves;
             watch.largest = std::max(watch.largest, value);
-            watch.shown = watch.shown && form.Bar->isVisible();
+            watch.shown = watch.shown && form.progressPane->isVisible();
             if (act)
                 act(value);
         });
@@ -87,7 +87,7 @@ protected:
             return dialog.result();
         });
         dialogs.replyFile(file);
-        form.ActFileExport->trigger();
+        form.exportAction->trigger();
         return file + ".txt";
     }
 
@@ -115,18 +115,18 @@ TEST_F(LongWorkTest, ExportAndImportShowProgressAndTellTheStatusBar)
     EXPECT_EQ(status(), QStringLiteral("已导出 25 行到 %1").arg(QDir::toNativeSeparators(file)));
     EXPECT_TRUE(watch.shown);
     EXPECT_EQ(watch.largest, 25 + 39 + 2);
-    EXPECT_FALSE(form.Bar->isVisible());
+    EXPECT_FALSE(form.progressPane->isVisible());
 
     watch = {};
     replyImport(0, file);
-    form.ActFileImport->trigger();
+    form.importAction->trigger();
     EXPECT_TRUE(dialogs.allRepliesUsed());
     EXPECT_EQ(itemRows(), 50);
     EXPECT_EQ(status(), QStringLiteral("已导入 25 行：") + window->windowTitle());
     EXPECT_TRUE(watch.shown);
     EXPECT_GT(watch.largest, 25);
-    EXPECT_FALSE(form.Bar->isVisible());
-    EXPECT_FALSE(form.BarCancel->isVisible());
+    EXPECT_FALSE(form.progressPane->isVisible());
+    EXPECT_FALSE(form.stopButton->isVisible());
 }
 
 // The user stops an import once the pane shows the third part: the rows
@@ -160,14 +160,14 @@ TEST_F(LongWorkTest, AnImportStopsBetweenRowsKeepingTheRowsAdded)
                 closeRefused = !form.close();
             if (value != 3)
                 return;
-            cancelShown = form.BarCancel->isVisible();
+            cancelShown = form.stopButton->isVisible();
             if (c.byButton)
-                QTest::mouseClick(form.BarCancel, Qt::LeftButton);
+                QTest::mouseClick(form.stopButton, Qt::LeftButton);
             else
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
         });
         replyImport(c.item, c.file);
-        form.ActFileImport->trigger();
+        form.importAction->trigger();
         QObject::disconnect(connection);
         EXPECT_TRUE(dialogs.allRepliesUsed());
         EXPECT_TRUE(cancelShown);
@@ -181,8 +181,8 @@ TEST_F(LongWorkTest, AnImportStopsBetweenRowsKeepingTheRowsAdded)
         EXPECT_LT(added, 3);
         EXPECT_EQ(window->table()->RecordCount(), 25 + added);
         EXPECT_EQ(status(), QStringLiteral("导入已停止，之前导入的 %1 行已保留：").arg(added) + window->windowTitle());
-        EXPECT_FALSE(form.Bar->isVisible());
-        EXPECT_FALSE(form.BarCancel->isVisible());
+        EXPECT_FALSE(form.progressPane->isVisible());
+        EXPECT_FALSE(form.stopButton->isVisible());
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(LongWorkTest, RowCommandsAndRekeyingShowTheirProgress)
         {"encrypt",
          [&] {
              dialogs.replyNewPassword(QStringLiteral("pw"));
-             form.ActEncryptedDatabase->trigger();
+             form.encryptAction->trigger();
          },
          1},
         {"clear",
@@ -225,7 +225,7 @@ TEST_F(LongWorkTest, RowCommandsAndRekeyingShowTheirProgress)
         EXPECT_TRUE(dialogs.allRepliesUsed());
         EXPECT_TRUE(watch.shown);
         EXPECT_EQ(watch.largest, c.largest);
-        EXPECT_FALSE(form.Bar->isVisible());
+        EXPECT_FALSE(form.progressPane->isVisible());
     }
     EXPECT_EQ(test::TestDb(path, std::string("pw")).single("select count(*) from StdItems"), "0");
 }
