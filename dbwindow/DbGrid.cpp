@@ -58,7 +58,7 @@ TDbGrid::TDbGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { rememberUserWidth(column, width); });
-    setItemDelegate(new GridDelegate({[this](QWidget *editor) { RzDBGrid1KeyPress(editor); },
+    setItemDelegate(new GridDelegate({[this](QWidget *editor) { enterPressed(editor); },
                                       [this] { return reportingLater([this] { writeEditorText(); }); },
                                       [this](QLineEdit *editor, const QModelIndex &index) { editorOpened(editor, index); }},
                                      this));
@@ -385,7 +385,7 @@ void TDbGrid::closeEditorAfterPost()
         closeEditor(editor_, QAbstractItemDelegate::NoHint);
 }
 
-void TDbGrid::RzDBGrid1KeyPress(QWidget *editor)
+void TDbGrid::enterPressed(QWidget *editor)
 {
     if (editor) {
         if (!reportingLater([this] { writeEditorText(); })) {
@@ -500,7 +500,7 @@ void TDbGrid::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        RzDBGrid1KeyPress();
+        enterPressed();
         event->accept();
         return;
     }
