@@ -9,8 +9,6 @@
 
 namespace torvik::app {
 
-TAboutBox *AboutBox = nullptr;
-
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("AboutBox"));

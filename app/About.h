@@ -12,7 +12,4 @@ public:
     explicit TAboutBox(QWidget *parent = nullptr);
 };
 
-// The one about box; null until start-up has created it.
-extern TAboutBox *AboutBox;
-
 } // namespace torvik::app

@@ -21,7 +21,7 @@ void openFilesNamed(TMainForm &form, const QStringList &names)
                                    ui::MessageIcon::Warning, ui::MessageButtons::Ok});
             continue;
         }
-        ui::guarded([&form, path = file.absoluteFilePath()] { form.OpenFile(path); })();
+        ui::guarded([&form, path = file.absoluteFilePath()] { form.openFile(path); })();
     }
 }
 

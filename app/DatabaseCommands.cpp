@@ -18,7 +18,7 @@ void exportFrom(dbwindow::TFrmDBMain &window)
 {
     if (const auto done = exchange::ExportTable(exchangeWindowOf(window)))
         tellInStatusBar(
-            QStringLiteral("已导出 %1 行到 %2").arg(done->rows).arg(QDir::toNativeSeparators(done->path)));
+            window, QStringLiteral("已导出 %1 行到 %2").arg(done->rows).arg(QDir::toNativeSeparators(done->path)));
 }
 
 void importInto(dbwindow::TFrmDBMain &window)
@@ -27,7 +27,7 @@ void importInto(dbwindow::TFrmDBMain &window)
     const auto done = exchange::ImportTable(exchangeWindowOf(window));
     if (!done || !alive)
         return;
-    tellInStatusBar(done->stopped
+    tellInStatusBar(window, done->stopped
                         ? QStringLiteral("导入已停止，之前导入的 %1 行已保留：%2").arg(done->rowsAdded).arg(window.windowTitle())
                         : QStringLiteral("已导入 %1 行：%2").arg(done->rowsAdded).arg(window.windowTitle()));
 }
@@ -45,18 +45,18 @@ void RunDatabaseCommand(dbwindow::TFrmDBMain &window, std::uint8_t tag)
     }
 }
 
-void TMainForm::ActFileImportUpdate()
+void TMainForm::updateDatabaseCommands()
 {
     const dbwindow::TFrmDBMain *window = activeDatabaseWindow();
-    ActFileExport->setEnabled(window != nullptr);
-    ActFileImport->setEnabled(window != nullptr);
+    exportAction->setEnabled(window != nullptr);
+    importAction->setEnabled(window != nullptr);
     // Re-keying a window the user cannot see is refused.
     const bool rekeyable = window && !window->isMinimized();
-    ActEncryptedDatabase->setEnabled(rekeyable);
-    ActDecryptDatabase->setEnabled(rekeyable);
+    encryptAction->setEnabled(rekeyable);
+    decryptAction->setEnabled(rekeyable);
 }
 
-void TMainForm::ActFileExecute(QObject *Sender)
+void TMainForm::runDatabaseCommand(QObject *Sender)
 {
     const auto *command = qobject_cast<const QAction *>(Sender);
     dbwindow::TFrmDBMain *window = activeDatabaseWindow();

@@ -1,7 +1,7 @@
 #include "app/EditorApplication.h"
 
 #include "app/ProgramIcon.h"
-#include "ui/ErrorReport.h"
+#include "dataset/UiHooks.h"
 
 namespace torvik::app {
 
@@ -19,7 +19,7 @@ bool TEditorApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ui::showException(std::current_exception());
+        dataset::reportError(std::current_exception());
         return true;
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The editor's QApplication. Its notify() is the general error handler for
-// event handlers: an exception that escapes one is shown as its message text
-// and the event counts as handled.
+// The editor's QApplication. Its notify() is the last net under the event
+// handlers, which report their own failures (ui::guarded,
+// dataset::reportingLater): an exception that still escapes one is reported
+// the same way and the event counts as handled.
 
 #include <QApplication>
 

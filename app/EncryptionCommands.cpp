@@ -24,8 +24,8 @@ namespace {
 // and the file and the connection stay under the old key.
 bool rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &password, const QString &failurePrefix)
 {
-    window.PostPendingEdit();
-    dataset::TSqliteDB &connection = *window.SqliteDB1;
+    window.postPendingEdit();
+    dataset::TSqliteDB &connection = *window.database();
     bool rekeyed = false;
     {
         // Rewriting a large file blocks the interface's thread for a while:
@@ -45,7 +45,7 @@ bool rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &passwo
 
 void tellDone(const QString &what, const dbwindow::TFrmDBMain &window)
 {
-    tellInStatusBar(what + window.windowTitle());
+    tellInStatusBar(window, what + window.windowTitle());
 }
 
 } // namespace
@@ -56,10 +56,10 @@ void EncryptDatabase(dbwindow::TFrmDBMain &window)
     QString password;
     if (!ui::modalUi().newPassword(password) || !alive)
         return;
-    const bool wasKeyed = window.Keyed;
+    const bool wasKeyed = window.isEnciphered();
     if (!rekeyWindowDatabase(window, text::toGbk(password), QStringLiteral("数据库加密失败：")))
         return;
-    window.Keyed = true;
+    window.setEnciphered(true);
     tellDone(wasKeyed ? QStringLiteral("数据库密码已更改：") : QStringLiteral("数据库已加密："), window);
 }
 
@@ -71,10 +71,10 @@ void DecryptDatabase(dbwindow::TFrmDBMain &window)
                                ui::MessageIcon::Warning, ui::MessageButtons::OkCancel});
     if (answer != ui::MessageResult::Ok || !alive)
         return;
-    const bool wasKeyed = window.Keyed;
+    const bool wasKeyed = window.isEnciphered();
     if (!rekeyWindowDatabase(window, std::string(), QStringLiteral("数据库解密失败：")))
         return;
-    window.Keyed = false;
+    window.setEnciphered(false);
     if (wasKeyed) // a plain file stays as it was: nothing to tell
         tellDone(QStringLiteral("数据库已解密："), window);
 }

@@ -10,13 +10,13 @@ namespace torvik::app {
 
 exchange::ExchangeWindow exchangeWindowOf(dbwindow::TFrmDBMain &window)
 {
-    const QAbstractItemModel *model = window.RzDBGrid1->model();
+    const QAbstractItemModel *model = window.grid()->model();
     return {&window,
-            window.Table,
-            window.DataSource,
+            window.table(),
+            window.dataSource(),
             model ? model->columnCount() : 0,
-            window.RzDBGrid1->SelectedRows(),
-            &window.dlgSave,
+            window.grid()->SelectedRows(),
+            &window.saveRequest(),
             ui::mainProgressPane()};
 }
 

@@ -28,84 +28,84 @@ QMenu *addTopMenu(QMenuBar *bar, const char *name, const QString &caption, const
 
 void TMainForm::createMenus()
 {
-    QMenuBar *MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenuBar *menus = menuBar();
+    menus->setObjectName(QStringLiteral("MainMenu1"));
 
-    File1 = addTopMenu(MainMenu1, "File1", QStringLiteral("文件(&F)"), QStringLiteral("File related commands"));
-    File1->addAction(FileOpen1);
-    File1->addAction(FileClose1);
-    File1->addSeparator();
-    File1->addAction(ActEncryptedDatabase);
-    File1->addAction(ActDecryptDatabase);
-    File1->addSeparator();
-    File1->addAction(FileExit1);
+    fileMenu = addTopMenu(menus, "File1", QStringLiteral("文件(&F)"), QStringLiteral("File related commands"));
+    fileMenu->addAction(openAction);
+    fileMenu->addAction(closeAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(encryptAction);
+    fileMenu->addAction(decryptAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(exitAction);
 
-    Edit1 = addTopMenu(MainMenu1, "Edit1", QStringLiteral("编辑(&E)"), QStringLiteral("Edit commands"));
-    Edit1->addAction(EditCut1);
-    Edit1->addAction(EditCopy1);
-    Edit1->addAction(EditPaste1);
+    editMenu = addTopMenu(menus, "Edit1", QStringLiteral("编辑(&E)"), QStringLiteral("Edit commands"));
+    editMenu->addAction(cutAction);
+    editMenu->addAction(copyAction);
+    editMenu->addAction(pasteAction);
 
-    Window1 = addTopMenu(MainMenu1, "Window1", QStringLiteral("窗口(&W)"), QStringLiteral("Window related commands"));
-    Window1->addAction(WindowCascade1);
-    Window1->addAction(WindowTileHorizontal1);
-    Window1->addAction(WindowTileVertical1);
-    Window1->addAction(WindowMinimizeAll1);
-    Window1->addAction(WindowArrangeAll1);
-    connect(Window1, &QMenu::aboutToShow, this, &TMainForm::refreshWindowMenu);
+    windowMenu = addTopMenu(menus, "Window1", QStringLiteral("窗口(&W)"), QStringLiteral("Window related commands"));
+    windowMenu->addAction(cascadeAction);
+    windowMenu->addAction(tileHorizontallyAction);
+    windowMenu->addAction(tileVerticallyAction);
+    windowMenu->addAction(minimizeAllAction);
+    windowMenu->addAction(arrangeIconsAction);
+    connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::refreshWindowMenu);
 
-    Help1 = addTopMenu(MainMenu1, "Help1", QStringLiteral("帮助(&H)"), QStringLiteral("Help topics"));
-    Help1->addAction(HelpAbout1);
+    helpMenu = addTopMenu(menus, "Help1", QStringLiteral("帮助(&H)"), QStringLiteral("Help topics"));
+    helpMenu->addAction(aboutAction);
 }
 
 void TMainForm::createToolBar()
 {
-    ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    ToolBar2->setMovable(false);
-    ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly); // hints show as tooltips
-    ToolBar2->addAction(FileOpen1);
-    ToolBar2->addAction(FileClose1);
-    ToolBar2->addSeparator();
-    ToolBar2->addAction(ActFileExport);
-    ToolBar2->addAction(ActFileImport);
-    ToolBar2->addSeparator();
-    ToolBar2->addAction(EditCut1);
-    ToolBar2->addAction(EditCopy1);
-    ToolBar2->addAction(EditPaste1);
-    ToolBar2->addSeparator();
-    ToolBar2->addAction(WindowCascade1);
-    ToolBar2->addAction(WindowTileHorizontal1);
-    ToolBar2->addAction(WindowTileVertical1);
+    commandBar = addToolBar(QStringLiteral("ToolBar2"));
+    commandBar->setObjectName(QStringLiteral("ToolBar2"));
+    commandBar->setMovable(false);
+    commandBar->setToolButtonStyle(Qt::ToolButtonIconOnly); // hints show as tooltips
+    commandBar->addAction(openAction);
+    commandBar->addAction(closeAction);
+    commandBar->addSeparator();
+    commandBar->addAction(exportAction);
+    commandBar->addAction(importAction);
+    commandBar->addSeparator();
+    commandBar->addAction(cutAction);
+    commandBar->addAction(copyAction);
+    commandBar->addAction(pasteAction);
+    commandBar->addSeparator();
+    commandBar->addAction(cascadeAction);
+    commandBar->addAction(tileHorizontallyAction);
+    commandBar->addAction(tileVerticallyAction);
 }
 
 void TMainForm::createStatusBar()
 {
-    QStatusBar *RzStatusBar1 = statusBar();
-    RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
+    QStatusBar *statusLine = statusBar();
+    statusLine->setObjectName(QStringLiteral("RzStatusBar1"));
 
-    RzStatusPane1 = new QLabel(QStringLiteral("Torvik引擎版本数据库管理工具"), RzStatusBar1);
-    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-    RzStatusBar1->addWidget(RzStatusPane1);
+    titlePane = new QLabel(QStringLiteral("Torvik引擎版本数据库管理工具"), statusLine);
+    titlePane->setObjectName(QStringLiteral("RzStatusPane1"));
+    statusLine->addWidget(titlePane);
 
-    Bar = new ui::ProgressPane(RzStatusBar1);
-    Bar->setObjectName(QStringLiteral("Bar"));
-    Bar->setMaximumWidth(240);
-    RzStatusBar1->addWidget(Bar);
-    Bar->hide(); // addWidget shows it
-    ui::setMainProgressPane(Bar);
+    progressPane = new ui::ProgressPane(statusLine);
+    progressPane->setObjectName(QStringLiteral("Bar"));
+    progressPane->setMaximumWidth(240);
+    statusLine->addWidget(progressPane);
+    progressPane->hide(); // addWidget shows it
+    ui::setMainProgressPane(progressPane);
 
     // Stops an import between rows, as Esc does.
-    BarCancel = new QToolButton(RzStatusBar1);
-    BarCancel->setObjectName(QStringLiteral("BarCancel"));
-    BarCancel->setText(QStringLiteral("取消"));
-    BarCancel->setToolTip(QStringLiteral("停止导入（Esc），已导入的行保留"));
-    RzStatusBar1->addWidget(BarCancel);
-    BarCancel->hide();
-    Bar->setCancelButton(BarCancel);
+    stopButton = new QToolButton(statusLine);
+    stopButton->setObjectName(QStringLiteral("BarCancel"));
+    stopButton->setText(QStringLiteral("取消"));
+    stopButton->setToolTip(QStringLiteral("停止导入（Esc），已导入的行保留"));
+    statusLine->addWidget(stopButton);
+    stopButton->hide();
+    progressPane->setCancelButton(stopButton);
 
-    RzStatusPane2 = new QLabel(QStringLiteral("版本：Ver1.0"), RzStatusBar1);
-    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
-    RzStatusBar1->addPermanentWidget(RzStatusPane2);
+    versionPane = new QLabel(QStringLiteral("版本：Ver1.0"), statusLine);
+    versionPane->setObjectName(QStringLiteral("RzStatusPane2"));
+    statusLine->addPermanentWidget(versionPane);
 }
 
 } // namespace torvik::app

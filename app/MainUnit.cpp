@@ -1,6 +1,5 @@
 #include "app/MainUnit.h"
 
-#include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "app/TextFieldCommands.h"
 #include "dbwindow/DBCUnitWin.h"
@@ -23,8 +22,6 @@
 
 namespace torvik::app {
 
-TMainForm *MainForm = nullptr;
-
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -36,9 +33,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     mdi_->setBackground(QApplication::palette().brush(QPalette::Dark)); // the workspace colour
     setCentralWidget(mdi_);
 
-    OpenDialog.owner = this;
-    OpenDialog.caption = QStringLiteral("打开");
-    OpenDialog.filter = QStringLiteral("All files (*)");
+    openRequest.owner = this;
+    openRequest.caption = QStringLiteral("打开");
+    openRequest.filter = QStringLiteral("All files (*)");
 
     createCommands();
     createMenus();
@@ -55,8 +52,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     resize(1062, 596 + menuBar()->sizeHint().height());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-
-    MainForm = this;
 }
 
 TMainForm::~TMainForm()
@@ -70,9 +65,7 @@ TMainForm::~TMainForm()
         disconnect(child, nullptr, this, nullptr);
     delete mdi_;
     mdi_ = nullptr;
-    if (MainForm == this)
-        MainForm = nullptr;
-    if (ui::mainProgressPane() == Bar)
+    if (ui::mainProgressPane() == progressPane)
         ui::setMainProgressPane(nullptr);
 }
 
@@ -86,15 +79,15 @@ dbwindow::TFrmDBMain *TMainForm::activeDatabaseWindow() const
     return qobject_cast<dbwindow::TFrmDBMain *>(mdi_->activeSubWindow());
 }
 
-void TMainForm::FileOpen1Execute()
+void TMainForm::chooseFileToOpen()
 {
-    const QString path = ui::modalUi().openFile(OpenDialog);
+    const QString path = ui::modalUi().openFile(openRequest);
     if (path.isEmpty())
         return;
-    OpenFile(path);
+    openFile(path);
 }
 
-void TMainForm::OpenFile(const QString &path)
+void TMainForm::openFile(const QString &path)
 {
     if (path.toUpper().contains(QLatin1String("GAMEDATA.DB"))) {
         ui::modalUi().message({this, QStringLiteral("提示"),
@@ -102,10 +95,10 @@ void TMainForm::OpenFile(const QString &path)
                                ui::MessageIcon::Information, ui::MessageButtons::Ok});
         return;
     }
-    OpenDatabaseWindow(path);
+    openDatabaseWindow(path);
 }
 
-void TMainForm::FileExit1Execute()
+void TMainForm::exitApplication()
 {
     close();
 }
@@ -120,13 +113,13 @@ void TMainForm::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void TMainForm::HelpAbout1Execute()
+void TMainForm::showAbout()
 {
-    if (AboutBox)
-        AboutBox->exec();
+    if (aboutBox_)
+        aboutBox_->exec();
 }
 
-void TMainForm::OpenDatabaseWindow(const QString &path)
+void TMainForm::openDatabaseWindow(const QString &path)
 {
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
@@ -162,7 +155,7 @@ void TMainForm::OpenDatabaseWindow(const QString &path)
         window->showMaximized();
     else
         window->show();
-    window->OpenDatabase(path);
+    window->openDatabase(path);
 }
 
 void TMainForm::watchChildWindow(QMdiSubWindow *window)
@@ -182,14 +175,14 @@ void TMainForm::watchFocusedTextField(QWidget *)
 void TMainForm::updateCommands()
 {
     const bool anyChild = !childWindows().isEmpty();
-    FileClose1->setEnabled(mdi_->activeSubWindow() != nullptr);
-    for (QAction *command : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1,
-                             WindowArrangeAll1})
+    closeAction->setEnabled(mdi_->activeSubWindow() != nullptr);
+    for (QAction *command : {cascadeAction, tileHorizontallyAction, tileVerticallyAction, minimizeAllAction,
+                             arrangeIconsAction})
         command->setEnabled(anyChild);
-    EditCut1->setEnabled(canCutFocusedText());
-    EditCopy1->setEnabled(canCopyFocusedText());
-    EditPaste1->setEnabled(clipboardHoldsText());
-    ActFileImportUpdate();
+    cutAction->setEnabled(canCutFocusedText());
+    copyAction->setEnabled(canCopyFocusedText());
+    pasteAction->setEnabled(clipboardHoldsText());
+    updateDatabaseCommands();
 }
 
 void TMainForm::refreshWindowMenu()
@@ -199,11 +192,11 @@ void TMainForm::refreshWindowMenu()
     const QList<QMdiSubWindow *> children = childWindows();
     if (children.isEmpty())
         return;
-    windowEntries_.append(Window1->addSeparator());
+    windowEntries_.append(windowMenu->addSeparator());
     QMdiSubWindow *active = mdi_->activeSubWindow();
     for (QMdiSubWindow *child : children) {
         QString caption = child->windowTitle();
-        QAction *entry = Window1->addAction(caption.replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction *entry = windowMenu->addAction(caption.replace(QLatin1Char('&'), QLatin1String("&&")));
         entry->setCheckable(true);
         entry->setChecked(child == active);
         connect(entry, &QAction::triggered, this, ui::guarded([this, child] {

@@ -6,7 +6,9 @@
 #include "ui/ModalUi.h"
 
 #include <QList>
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QLabel;
@@ -31,56 +33,58 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Commands, in the order of the action list.
-    QAction *FileOpen1 = nullptr;
-    QAction *FileClose1 = nullptr;
-    QAction *FileExit1 = nullptr;
-    QAction *ActFileExport = nullptr;
-    QAction *ActFileImport = nullptr;
-    QAction *ActEncryptedDatabase = nullptr;
-    QAction *ActDecryptDatabase = nullptr;
-    QAction *EditCut1 = nullptr;
-    QAction *EditCopy1 = nullptr;
-    QAction *EditPaste1 = nullptr;
-    QAction *WindowCascade1 = nullptr;
-    QAction *WindowTileHorizontal1 = nullptr;
-    QAction *WindowTileVertical1 = nullptr;
-    QAction *WindowMinimizeAll1 = nullptr;
-    QAction *WindowArrangeAll1 = nullptr;
-    QAction *HelpAbout1 = nullptr;
-    QList<QAction *> ActionList1;
+    // Commands, in the order of the command list (commands).
+    QAction *openAction = nullptr;
+    QAction *closeAction = nullptr;
+    QAction *exitAction = nullptr;
+    QAction *exportAction = nullptr;
+    QAction *importAction = nullptr;
+    QAction *encryptAction = nullptr;
+    QAction *decryptAction = nullptr;
+    QAction *cutAction = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *pasteAction = nullptr;
+    QAction *cascadeAction = nullptr;
+    QAction *tileHorizontallyAction = nullptr;
+    QAction *tileVerticallyAction = nullptr;
+    QAction *minimizeAllAction = nullptr;
+    QAction *arrangeIconsAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QList<QAction *> commands;
 
-    QMenu *File1 = nullptr;
-    QMenu *Edit1 = nullptr;
-    QMenu *Window1 = nullptr;
-    QMenu *Help1 = nullptr;
-    QToolBar *ToolBar2 = nullptr;
-    QLabel *RzStatusPane1 = nullptr;
-    ui::ProgressPane *Bar = nullptr;
-    QToolButton *BarCancel = nullptr;
-    QLabel *RzStatusPane2 = nullptr;
-    ui::FileRequest OpenDialog;
+    QMenu *fileMenu = nullptr;
+    QMenu *editMenu = nullptr;
+    QMenu *windowMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QToolBar *commandBar = nullptr;
+    QLabel *titlePane = nullptr;
+    ui::ProgressPane *progressPane = nullptr;
+    QToolButton *stopButton = nullptr;
+    QLabel *versionPane = nullptr;
+    ui::FileRequest openRequest;
 
     QMdiArea *mdiArea() const { return mdi_; }
     // The child windows in the frame's order (creation order).
     QList<QMdiSubWindow *> childWindows() const;
     dbwindow::TFrmDBMain *activeDatabaseWindow() const;
 
-    void FileOpen1Execute();
-    void FileExit1Execute();
-    void HelpAbout1Execute();
+    void chooseFileToOpen();
+    void exitApplication();
+    // The about box that the about command shows; start-up creates it once.
+    void setAboutBox(QDialog *box) { aboutBox_ = box; }
+    void showAbout();
     // The open command's path after its dialog: refuses the server's other
     // database file, then opens the file in a database window.
-    void OpenFile(const QString &path);
-    void OpenDatabaseWindow(const QString &path);
+    void openFile(const QString &path);
+    void openDatabaseWindow(const QString &path);
 
     // The update handler of export, import, encrypt and decrypt: all four
     // follow the active database window, encrypt and decrypt only while it is
     // not minimised.
-    void ActFileImportUpdate();
+    void updateDatabaseCommands();
     // Their execute handler: hands the command's tag to the active database
     // window; does nothing without one.
-    void ActFileExecute(QObject *Sender);
+    void runDatabaseCommand(QObject *Sender);
 
     // Recomputes the enabled state of every command; runs whenever the active
     // window, a window's state, the focus or the clipboard changes.
@@ -104,9 +108,7 @@ private:
     QMdiArea *mdi_ = nullptr;
     QList<QAction *> windowEntries_;
     QMetaObject::Connection focusedSelection_;
+    QPointer<QDialog> aboutBox_;
 };
-
-// The one main window of the application; null while none exists.
-extern TMainForm *MainForm;
 
 } // namespace torvik::app

@@ -1,15 +1,14 @@
 #include "app/StatusNote.h"
 
-#include "app/MainUnit.h"
-
+#include <QMainWindow>
 #include <QStatusBar>
 
 namespace torvik::app {
 
-void tellInStatusBar(const QString &what)
+void tellInStatusBar(const QWidget &from, const QString &what)
 {
-    if (MainForm)
-        MainForm->statusBar()->showMessage(what, 5000);
+    if (auto *main = qobject_cast<QMainWindow *>(from.window()))
+        main->statusBar()->showMessage(what, 5000);
 }
 
 } // namespace torvik::app

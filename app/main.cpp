@@ -26,11 +26,10 @@ int main(int argc, char **argv)
 
     torvik::app::TMainForm mainForm;
     torvik::app::TAboutBox aboutBox(&mainForm);
-    torvik::app::AboutBox = &aboutBox;
+    mainForm.setAboutBox(&aboutBox);
     mainForm.show();
     torvik::app::openFilesNamedWhenShown(mainForm, application.arguments().mid(1));
     const int result = application.exec();
-    torvik::app::AboutBox = nullptr;
     torvik::ui::installModalUi(nullptr);
     return result;
 }

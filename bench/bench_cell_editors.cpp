@@ -53,9 +53,9 @@ dbwindow::TFrmDBMain *openWindow(QMdiArea &frame, const QString &path)
     auto *window = new dbwindow::TFrmDBMain;
     frame.addSubWindow(window);
     window->show();
-    window->OpenDatabase(path);
-    window->RzDBGrid1->setFocus();
-    window->RzDBGrid1->setCurrentIndex(window->RzDBGrid1->model()->index(5, 4));
+    window->openDatabase(path);
+    window->grid()->setFocus();
+    window->grid()->setCurrentIndex(window->grid()->model()->index(5, 4));
     settle();
     return window;
 }
@@ -77,12 +77,12 @@ int main(int argc, char **argv)
     frame.show();
     dbwindow::TFrmDBMain *window = openWindow(frame, path);
     for (int i = 0; i < 200; ++i) // warm-up: caches, fonts, statement cache
-        editOnce(*window->RzDBGrid1, i);
+        editOnce(*window->grid(), i);
 
     const long long before = bench::residentBytes();
     bench::Stopwatch clock;
     for (int i = 0; i < kEdits; ++i) {
-        editOnce(*window->RzDBGrid1, i);
+        editOnce(*window->grid(), i);
         if (i % (kEdits / kWindowCycles) == 0) {
             window->close();
             // The frame's loop would carry out the window's deferred delete.
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
         }
     }
     const long long grown = bench::residentBytes() - before;
-    const auto editors = window->RzDBGrid1->findChildren<QLineEdit *>().size();
+    const auto editors = window->grid()->findChildren<QLineEdit *>().size();
     const double perEdit = double(grown) / kEdits;
     std::printf("  %d edits and %d window cycles in %.1f s: resident set grew %.1f kB (%.0f bytes per edit), "
                 "%lld cell editors under the grid\n",

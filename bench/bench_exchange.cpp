@@ -10,6 +10,7 @@
 #include "exchange/EditorTable.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ImportGridsUnit.h"
+#include "tests/support/NamedChild.h"
 #include "ui/ModalUi.h"
 #include "ui/ProgressPane.h"
 
@@ -120,10 +121,10 @@ public:
         auto &form = dynamic_cast<exchange::TImportForm &>(dialog);
         form.show();
         bench::Stopwatch clock;
-        form.btn1->click();
+        test::child<QPushButton>(form, "btn1")->click();
         loadSeconds = clock.seconds();
         QApplication::processEvents();
-        form.btn2->click();
+        test::child<QPushButton>(form, "btn2")->click();
         return form.result();
     }
     double loadSeconds = 0;

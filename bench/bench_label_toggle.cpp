@@ -7,6 +7,7 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DBCUnitWin.h"
 #include "dbwindow/DbGrid.h"
+#include "tests/support/NamedChild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,19 +45,19 @@ int main(int argc, char **argv)
     window->show();
 
     bench::Stopwatch openClock;
-    window->OpenDatabase(QString::fromStdString(path));
+    window->openDatabase(QString::fromStdString(path));
     QApplication::processEvents();
     const double open = openClock.seconds();
-    std::printf("  open of %d rows with field names: %.3f s\n", window->Table->RecordCount(), open);
+    std::printf("  open of %d rows with field names: %.3f s\n", window->table()->RecordCount(), open);
 
     // A toggle is the click, the titles and the repaint that follows it.
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
         for (int click = 0; click < 2; ++click) {
             bench::Stopwatch clock;
-            QTest::mouseClick(window->RzCheckBox1, Qt::LeftButton);
+            QTest::mouseClick(test::child<QCheckBox>(*window, "RzCheckBox1"), Qt::LeftButton);
             QApplication::processEvents();
-            window->RzDBGrid1->viewport()->repaint();
+            window->grid()->viewport()->repaint();
             best = std::min(best, clock.seconds());
         }
     }

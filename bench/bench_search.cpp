@@ -10,6 +10,7 @@
 #include "dbwindow/DBCUnitWin.h"
 #include "dataset/PosFunction.h"
 #include "text/Gbk.h"
+#include "tests/support/NamedChild.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,8 +72,8 @@ int main(int argc, char **argv)
     window->setWindowTitle(path);
     frame.addSubWindow(window);
     window->show();
-    window->OpenDatabase(path);
-    window->RzEdit1->setText(kFragment);
+    window->openDatabase(path);
+    test::child<QLineEdit>(*window, "RzEdit1")->setText(kFragment);
 
     // Each side five times, in turns, keeping its best; every search starts
     // from the whole table, as after opening the file.
@@ -83,14 +84,14 @@ int main(int argc, char **argv)
     std::string sql;
     for (int round = 0; round < 5; ++round) {
         bench::Stopwatch clock;
-        window->RzButton1->click();
+        test::child<QPushButton>(*window, "RzButton1")->click();
         ours = std::min(ours, clock.seconds());
-        oursMatched = window->Table->RecordCount();
-        sql = window->Table->LastTableSQL();
+        oursMatched = window->table()->RecordCount();
+        sql = window->table()->LastTableSQL();
         plain = std::min(plain, baselineSearch(file, sql, plainMatched));
 
-        window->Table->setFilter({}); // back to all rows, untimed
-        window->Table->Open();
+        window->table()->setFilter({}); // back to all rows, untimed
+        window->table()->Open();
     }
     std::printf("search: %d of %d rows match, plain loop %.3f s, window %.3f s (%d rows cached; best of 5)\n",
                 plainMatched, kRows, plain, ours, oursMatched);

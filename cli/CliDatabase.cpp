@@ -2,7 +2,7 @@
 
 #include "cli/Failure.h"
 #include "codec/EngineMessage.h"
-#include "dataset/Errors.h"
+#include "dataset/FailureText.h"
 #include "dataset/SqliteDB.h"
 #include "text/Gbk.h"
 
@@ -39,10 +39,10 @@ CliDatabase::CliDatabase(const std::string &path, const std::optional<std::strin
     db.setDatabasePath(QFileInfo(QString::fromUtf8(path.c_str())).absoluteFilePath());
     try {
         db.Open();
-    } catch (const dataset::EDatasetLayerError &e) {
-        fail(text::gbkToUtf8(e.message()));
+    } catch (...) {
+        fail(dataset::failureText(std::current_exception()).toStdString());
     }
-    if (utf8Password && !utf8Password->empty() && !db.SetKey(gbkBytes(*utf8Password)))
+    if (utf8Password && !utf8Password->empty() && !db.SetKey(text::utf8ToGbk(*utf8Password)))
         failWithEngineError();
 }
 
@@ -62,15 +62,14 @@ void CliDatabase::requireReadable()
 {
     const qint64 size = QFileInfo(QString::fromUtf8(path_.c_str())).size();
     if (size < kSmallestDatabase)
-        throw Failure(path_ + " is not a database: it holds " + std::to_string(size) +
-                      (size == 1 ? " byte" : " bytes"));
+        throw Failure(path_ + " 不是数据库文件：它只有 " + std::to_string(size) + " 字节");
     if (connection_->db.NotADatabase())
         fail("file is encrypted or is not a database");
 }
 
 void CliDatabase::rekey(const std::string &utf8Password)
 {
-    if (!connection_->db.Rekey(gbkBytes(utf8Password)))
+    if (!connection_->db.Rekey(text::utf8ToGbk(utf8Password)))
         failWithEngineError();
 }
 
@@ -92,7 +91,8 @@ bool CliDatabase::runToEnd(engine::StatementHandle statement, const std::functio
 
 void CliDatabase::failWithEngineError() const
 {
-    fail(codec::engineErrorMessage(handle()));
+    // The engine's text holds the statement's names as given: GBK bytes.
+    fail(text::gbkToUtf8(codec::engineErrorMessage(handle())));
 }
 
 void CliDatabase::fail(const std::string &message) const
@@ -100,19 +100,9 @@ void CliDatabase::fail(const std::string &message) const
     const std::string wal = path_ + "-wal";
     if (QFileInfo::exists(QString::fromUtf8(wal.c_str())))
         throw Failure(message + "\n" + wal +
-                      " lies beside the file: a write-ahead log left by another program, which the\n"
-                      "editor's files do not use. Let the program that wrote it finish with the file,\n"
-                      "or move the log away if it is stale, then try again.");
+                      " 在文件旁边：这是另一个程序留下的预写日志（write-ahead log），编辑器的文件不用它。\n"
+                      "请等写下它的程序用完这个文件；日志若已过时，把它移开，然后再试。");
     throw Failure(message);
-}
-
-std::string gbkBytes(const std::string &utf8)
-{
-    try {
-        return text::utf8ToGbk(utf8);
-    } catch (const text::GbkEncodingError &e) {
-        throw Failure(e.message().toStdString());
-    }
 }
 
 } // namespace torvik::cli

@@ -58,9 +58,4 @@ private:
     std::string path_;
 };
 
-// Command-line words arrive as UTF-8; passwords key the codec by their GBK
-// bytes and statements reach the engine in GBK, the stored texts' encoding.
-// Throws Failure for a character GBK lacks.
-std::string gbkBytes(const std::string &utf8);
-
 } // namespace torvik::cli

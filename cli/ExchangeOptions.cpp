@@ -2,6 +2,7 @@
 
 #include "cli/Failure.h"
 #include "exchange/EditorTable.h"
+#include "text/Gbk.h"
 
 #include <sqlite3.h>
 
@@ -40,7 +41,7 @@ void requireTable(const CliDatabase &database, const std::string &gbkName, const
 
 } // namespace
 
-CliTable::CliTable(CliDatabase &database, const std::string &utf8Name, Reading reading) : name_(gbkBytes(utf8Name))
+CliTable::CliTable(CliDatabase &database, const std::string &utf8Name, Reading reading) : name_(text::utf8ToGbk(utf8Name))
 {
     requireTable(database, name_, utf8Name);
     exchange::setUpEditorTable(table_, database.connection());

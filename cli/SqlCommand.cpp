@@ -4,6 +4,7 @@
 #include "cli/Command.h"
 #include "cli/Failure.h"
 #include "cli/TextOutput.h"
+#include "text/Gbk.h"
 
 #include <sqlite3.h>
 
@@ -56,7 +57,7 @@ public:
     {
         args.expectPositional(2, synopsis());
         CliDatabase db(args.positional()[0], args.option("password"));
-        const std::string statement = gbkBytes(args.positional()[1]);
+        const std::string statement = text::utf8ToGbk(args.positional()[1]);
         const char *rest = nullptr;
         engine::StatementHandle stmt = db.prepare(statement.c_str(), &rest);
         if (!stmt || !onlyBlanks(rest))

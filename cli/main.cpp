@@ -4,8 +4,7 @@
 #include "cli/Command.h"
 #include "cli/Failure.h"
 #include "codec/CodecVfs.h"
-#include "dataset/Errors.h"
-#include "text/Gbk.h"
+#include "dataset/FailureText.h"
 
 #include <QCoreApplication>
 
@@ -102,12 +101,8 @@ int main(int argc, char **argv)
     } catch (const UsageError &e) {
         std::cerr << "torvik-db: " << e.what() << "\n";
         return 2;
-    } catch (const torvik::dataset::EDatasetLayerError &e) {
-        // The dataset layer's messages are GBK, like the data.
-        std::cerr << torvik::text::fromGbk(e.message()).toStdString() << "\n";
-        return 1;
-    } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
+    } catch (...) {
+        std::cerr << torvik::dataset::failureText(std::current_exception()).toStdString() << "\n";
         return 1;
     }
 }

@@ -146,7 +146,7 @@ void TDataSet::Refresh()
 void TDataSet::CheckActive() const
 {
     if (!Active())
-        throw EDatabaseError("Cannot perform this operation on a closed dataset");
+        throw EDatabaseError(text::toGbk(QStringLiteral("无法对已关闭的数据集执行此操作")));
 }
 
 void TDataSet::CheckBrowseMode()
@@ -437,7 +437,7 @@ void TDataSet::Delete()
         Notify(TDataEvent::UpdateState);
     }
     if (CachedCount() == 0)
-        throw EDatabaseError("Cannot perform this operation on an empty dataset");
+        throw EDatabaseError(text::toGbk(QStringLiteral("无法对空数据集执行此操作")));
     fire(BeforeDelete);
     fire(BeforeScroll);
     withErrorEvent(OnDeleteError, [&] { InternalDelete(); });
@@ -658,7 +658,7 @@ TRecordView TDataSet::ActiveView() const
 TRecord *TDataSet::WritableRecord()
 {
     if (!Editing())
-        throw EDatabaseError("Dataset not in edit or insert mode");
+        throw EDatabaseError(text::toGbk(QStringLiteral("数据集不处于编辑或插入状态")));
     return &editBuffer_;
 }
 

@@ -5,8 +5,6 @@
 #include "text/Gbk.h"
 #include "text/HexDigits.h"
 
-#include <QCoreApplication>
-
 namespace torvik::dataset {
 
 DatasetTableModel::DatasetTableModel(TDataSource *source, QObject *parent)
@@ -17,29 +15,6 @@ DatasetTableModel::DatasetTableModel(TDataSource *source, QObject *parent)
         connect(source_, &TDataSource::dataSetReplaced, this, &DatasetTableModel::resetAll);
     }
     resetAll();
-}
-
-template <typename Fn>
-bool DatasetTableModel::guarded(Fn &&fn)
-{
-    // Qt's frames above a virtual are not exception-safe, and a modal box
-    // inside one would run a nested event loop in the middle of the view's
-    // own work: the call fails and the error is shown once control is back
-    // in the event loop.
-    try {
-        return fn();
-    } catch (...) {
-        queueErrorReport(std::current_exception());
-        return false;
-    }
-}
-
-void queueErrorReport(std::exception_ptr error)
-{
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [error] { reportError(error); }, Qt::QueuedConnection);
-    else
-        reportError(error);
 }
 
 void DatasetTableModel::resetAll()
@@ -186,7 +161,7 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     QVariant result;
-    const_cast<DatasetTableModel *>(this)->guarded([&] {
+    reportingLater([&] {
         const TRecordView record = ds->ViewRecord(index.row());
         const TField &field = *ds->Fields()[index.column()];
         if (record)
@@ -216,7 +191,7 @@ Qt::ItemFlags DatasetTableModel::flags(const QModelIndex &index) const
 int DatasetTableModel::moveToRow(int row)
 {
     int reached = -1;
-    guarded([&] {
+    reportingLater([&] {
         TDataSet *ds = DataSet();
         if (!ds || !ds->Active() || row < 0 || row >= rows_)
             return false;
@@ -240,7 +215,7 @@ bool DatasetTableModel::setData(const QModelIndex &index, const QVariant &value,
 {
     if (role != Qt::EditRole || !index.isValid())
         return false;
-    return guarded([&] {
+    return reportingLater([&] {
         return writeCell(index, value.toString());
     });
 }
@@ -266,7 +241,7 @@ bool DatasetTableModel::insertRows(int row, int count, const QModelIndex &parent
 {
     if (parent.isValid() || count != 1)
         return false;
-    return guarded([&] {
+    return reportingLater([&] {
         TDataSet *ds = DataSet();
         if (!ds || !ds->Active())
             return false;
@@ -285,7 +260,7 @@ bool DatasetTableModel::removeRows(int row, int count, const QModelIndex &parent
 {
     if (parent.isValid() || count < 1)
         return false;
-    return guarded([&] {
+    return reportingLater([&] {
         TDataSet *ds = DataSet();
         if (!ds || !ds->Active())
             return false;
@@ -300,7 +275,7 @@ bool DatasetTableModel::removeRows(int row, int count, const QModelIndex &parent
 
 bool DatasetTableModel::submit()
 {
-    return guarded([&] {
+    return reportingLater([&] {
         TDataSet *ds = DataSet();
         if (!ds || !ds->Editing())
             return true;
@@ -311,7 +286,7 @@ bool DatasetTableModel::submit()
 
 void DatasetTableModel::revert()
 {
-    guarded([&] {
+    reportingLater([&] {
         if (TDataSet *ds = DataSet())
             ds->Cancel();
         return true;

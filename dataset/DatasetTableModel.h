@@ -5,7 +5,7 @@
 // display labels. Texts are decoded from GBK for display and encoded on edit;
 // a cell can be written only in the dataset's current record, which the view
 // follows (currentRecordChanged). No exception leaves a Qt virtual: failures
-// are reported from the event loop (queueErrorReport) and the call answers
+// are reported from the event loop (reportingLater) and the call answers
 // false.
 
 #include "dataset/DataSource.h"
@@ -14,10 +14,6 @@
 #include <QPointer>
 
 namespace torvik::dataset {
-
-// Shows the error once control is back in the event loop: for failures
-// inside Qt virtuals, where a modal box must not run.
-void queueErrorReport(std::exception_ptr error);
 
 class DatasetTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -62,8 +58,6 @@ private:
     void onDataEvent(TDataEvent event, int info);
     void resetAll();
     void followActiveRow();
-    template <typename Fn>
-    bool guarded(Fn &&fn);
 
     QPointer<TDataSource> source_;
     int rows_ = 0;

@@ -3,6 +3,7 @@
 #include "dataset/AsciiText.h"
 #include "dataset/Errors.h"
 #include "dataset/RecordValues.h"
+#include "text/Gbk.h"
 
 namespace torvik::dataset {
 
@@ -137,7 +138,7 @@ TField *TFields::FieldByName(const std::string &name) const
 {
     TField *f = FindField(name);
     if (!f)
-        throw EDatabaseError("Field '" + name + "' not found");
+        throw EDatabaseError(formatMessage(text::toGbk(QStringLiteral("字段“%s”不存在")), {name}));
     return f;
 }
 

@@ -10,6 +10,7 @@
 #include "dataset/SqliteBlobStream.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/UiHooks.h"
+#include "text/Gbk.h"
 
 #include <QElapsedTimer>
 
@@ -424,7 +425,7 @@ void TSqliteBaseQuery::UnknownBookmark()
 void TSqliteBaseQuery::CheckCanModify()
 {
     if (uniDirectional_)
-        throw ESqliteError("Cannot modify a unidirectional dataset");
+        throw ESqliteError(text::toGbk(QStringLiteral("无法修改单向数据集")));
     // A write comes after every row is read: a row it adds or renumbers
     // must not be read again as one of the table's.
     FinishReading();
@@ -449,7 +450,7 @@ void TSqliteBaseQuery::First()
     }
     CheckActive();
     if (uniMoved_)
-        throw ESqliteError("operation FIRST not allowed on unidirectional dataset");
+        throw ESqliteError(text::toGbk(QStringLiteral("单向数据集不允许FIRST操作")));
 }
 
 void TSqliteBaseQuery::Last()
@@ -571,7 +572,7 @@ void TSqliteBaseQuery::CacheDeleteCurrent()
 std::unique_ptr<TSqliteBlobStream> TSqliteBaseQuery::CreateBlobStream(TField &field, TBlobStreamMode mode)
 {
     if (!field.IsBlob())
-        throw EInvalidCast("Invalid class typecast");
+        throw EInvalidCast(text::toGbk(QStringLiteral("无效的类型转换")));
     return std::make_unique<TSqliteBlobStream>(field, mode, *this);
 }
 

@@ -3,6 +3,7 @@
 #include "codec/CodecVfs.h"
 #include "codec/EngineMessage.h"
 #include "dataset/AsciiText.h"
+#include "dataset/ChineseCollation.h"
 #include "dataset/Errors.h"
 #include "dataset/Field.h"
 #include "dataset/RecordValues.h"
@@ -202,6 +203,8 @@ void TSqliteDB::openDatabase()
         db, [](void *self, int op, const char *d, const char *t, sqlite3_int64 r) { rowWritten(self, op, d, t, r); }, this);
     sqlite3_create_collation(db, "systemnocase", SQLITE_UTF8, this, collateNoCase);
     sqlite3_create_collation(db, "system", SQLITE_UTF8, this, collateWithCase);
+    // Sorted views order text columns by it (COLLATE ZHCN).
+    registerChineseCollation(db, utf8Mode_);
 
     if (AfterConnect)
         AfterConnect(*this);

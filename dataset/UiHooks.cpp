@@ -1,6 +1,9 @@
 #include "dataset/UiHooks.h"
 
-#include "dataset/Errors.h"
+#include "dataset/FailureText.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -48,17 +51,33 @@ void setErrorReporter(std::function<void(std::exception_ptr)> reporter)
 
 void reportError(std::exception_ptr error)
 {
-    if (errorReporter()) {
+    if (errorReporter())
         errorReporter()(error);
+    else
+        std::fprintf(stderr, "%s\n", failureText(error).toLocal8Bit().constData());
+}
+
+void reportErrorLater(std::exception_ptr error)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        reportError(error);
         return;
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "unknown error\n");
-    }
+    // A view asks its model again for every cell it paints: one failing
+    // record would otherwise queue a box per cell.
+    static QStringList waiting;
+    const QString text = failureText(error);
+    if (waiting.contains(text))
+        return;
+    waiting.append(text);
+    QMetaObject::invokeMethod(
+        app,
+        [error, text] {
+            waiting.removeOne(text);
+            reportError(error);
+        },
+        Qt::QueuedConnection);
 }
 
 void setBusyCursorHandler(std::function<void(bool)> handler)

@@ -17,14 +17,14 @@ class QWidget;
 namespace torvik::dbwindow {
 
 struct PowerTestControls {
-    QGroupBox *GroupBoxMagic = nullptr;
-    QGroupBox *RzGroupBox9 = nullptr; // the current skill's data
+    QGroupBox *group = nullptr;
+    QGroupBox *skillGroup = nullptr; // the current skill's data
     QLineEdit *EditMagicName = nullptr;
     QSpinBox *EditPower = nullptr;
     QSpinBox *EditMaxPower = nullptr;
     QSpinBox *EditDefPower = nullptr;
     QSpinBox *EditDefMaxPower = nullptr;
-    QGroupBox *RzGroupBox8 = nullptr; // the simulated character
+    QGroupBox *characterGroup = nullptr; // the simulated character
     QSpinBox *EditDC = nullptr;
     QSpinBox *EditMaxDC = nullptr;
     QSpinBox *EditSkillLevel = nullptr;
@@ -32,13 +32,13 @@ struct PowerTestControls {
     QSpinBox *EditMagBubbleDefenceLevel = nullptr;
     QDoubleSpinBox *EditMagBubbleDefenceRate = nullptr;
     QSpinBox *EditDamage = nullptr;
-    QPushButton *RzButton9 = nullptr;
+    QPushButton *testButton = nullptr;
 };
 
 struct NameColourControls {
     QWidget *panel = nullptr;
-    QLabel *LableMonNameColor = nullptr;
-    QSlider *RzDBTrackBar1 = nullptr;
+    QLabel *colourLabel = nullptr;
+    QSlider *colourSlider = nullptr;
 };
 
 PowerTestControls makePowerTestGroup(QWidget *page);

@@ -6,6 +6,7 @@
 #include "dbwindow/DatabaseFileCheck.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
+#include "dbwindow/GamePages.h"
 #include "dbwindow/GameVocabulary.h"
 #include "dbwindow/RowCount.h"
 #include "dataset/PosFunction.h"
@@ -22,18 +23,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <cassert>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace torvik::dbwindow {
-
-namespace {
-
-// The table each page shows, by page index.
-const char *const kPageTables[] = {"StdItems", "Monster", "Magic", "Evil", "TaoistPet"};
-
-} // namespace
 
 TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
 {
@@ -41,104 +36,117 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
     // Closing destroys the window; child windows would otherwise only hide.
     setAttribute(Qt::WA_DeleteOnClose);
 
-    SqliteInlineSQL1 = new dataset::TSqliteInlineSQL(this);
-    SqliteInlineSQL1->setObjectName(QStringLiteral("SqliteInlineSQL1"));
-    SqliteInlineSQL1->setSQL({"PRAGMA case_sensitive_like = 1;"});
+    startupSql_ = new dataset::TSqliteInlineSQL(this);
+    startupSql_->setObjectName(QStringLiteral("SqliteInlineSQL1"));
+    startupSql_->setSQL({"PRAGMA case_sensitive_like = 1;"});
 
-    SqliteDB1 = new dataset::TSqliteDB(this);
-    SqliteDB1->setObjectName(QStringLiteral("SqliteDB1"));
-    SqliteDB1->setDatabase(QStringLiteral("Ashgrove.DB"));
-    SqliteDB1->setDefaultExt(QStringLiteral(".DB"));
-    SqliteDB1->setTimeOut(5000);
-    SqliteDB1->setCharacterEncoding("STANDARD");
-    SqliteDB1->setMustExist(false);
-    SqliteDB1->setExecuteInlineSQL(true);
-    SqliteDB1->setInlineSQL(SqliteInlineSQL1);
+    database_ = new dataset::TSqliteDB(this);
+    database_->setObjectName(QStringLiteral("SqliteDB1"));
+    database_->setDatabase(QStringLiteral("Ashgrove.DB"));
+    database_->setDefaultExt(QStringLiteral(".DB"));
+    database_->setTimeOut(5000);
+    database_->setCharacterEncoding("STANDARD");
+    database_->setMustExist(false);
+    database_->setExecuteInlineSQL(true);
+    database_->setInlineSQL(startupSql_);
 
-    Table = new dataset::TSqliteTable(this);
-    Table->setObjectName(QStringLiteral("Table"));
-    Table->setConnection(SqliteDB1);
-    Table->setAutoCommit(false);
-    Table->setSQLiteDateFormat(true);
-    Table->setMaxResults(0);
-    Table->setStartResult(0);
-    Table->setTypeLess(false);
-    Table->setSQLCursor(true);
-    Table->setReadOnly(false);
-    Table->setUniDirectional(false);
-    Table->setPrimaryAutoInc(false);
+    table_ = new dataset::TSqliteTable(this);
+    table_->setObjectName(QStringLiteral("Table"));
+    table_->setConnection(database_);
+    table_->setAutoCommit(false);
+    table_->setSQLiteDateFormat(true);
+    table_->setMaxResults(0);
+    table_->setStartResult(0);
+    table_->setTypeLess(false);
+    table_->setSQLCursor(true);
+    table_->setReadOnly(false);
+    table_->setUniDirectional(false);
+    table_->setPrimaryAutoInc(false);
     // Turning back to a page shows its rows at once while nothing wrote to its table.
-    Table->setKeepsReads(true);
-    Table->AfterOpen = [this](dataset::TDataSet &) { TableAfterOpen(); };
+    table_->setKeepsReads(true);
+    table_->AfterOpen = [this](dataset::TDataSet &) { tableOpened(); };
 
-    DataSource = new dataset::TDataSource(this);
-    DataSource->setObjectName(QStringLiteral("DataSource"));
-    DataSource->setDataSet(Table);
+    dataSource_ = new dataset::TDataSource(this);
+    dataSource_->setObjectName(QStringLiteral("DataSource"));
+    dataSource_->setDataSet(table_);
 
-    dlgSave.owner = this;
+    saveRequest_.owner = this;
 
     setWidget(new QWidget);
     buildPages();
     buildGridArea();
-    buildPopupMenu();
-    RzDBGrid1->setDataSource(DataSource);
-    DBNavigator->setDataSource(DataSource);
+    buildRowMenu();
+    grid_->setDataSource(dataSource_);
+    navigator_->setDataSource(dataSource_);
     connectHandlers();
     resize(960, 560);
 
-    FormCreate();
+    random_.seed(std::random_device{}());
+    // The name colour shows black until a monster's colour is shown.
+    QPalette palette = nameColour_.colourLabel->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    nameColour_.colourLabel->setPalette(palette);
+    fillCategoryList();
 }
 
 TFrmDBMain::~TFrmDBMain()
 {
-    FormDestroy();
+    try {
+        table_->Close();
+    } catch (...) {
+        // A destructor cannot pass the error on; it is shown instead.
+        dataset::reportError(std::current_exception());
+    }
+    // The views go before the dataset they show.
+    delete grid_;
+    grid_ = nullptr;
+    delete navigator_;
+    navigator_ = nullptr;
+}
+
+int TFrmDBMain::currentPage() const
+{
+    return pages_->currentIndex();
 }
 
 void TFrmDBMain::connectHandlers()
 {
-    connect(RzPageControl1, &QTabWidget::currentChanged, this, ui::guarded([this](int) { RzPageControl1PageChange(); }));
-    for (QCheckBox *box : {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox4, RzCheckBox7})
-        connect(box, &QCheckBox::clicked, this, ui::guarded([this, box](bool) { RzCheckBox1Click(box); }));
-    connect(RzDBGrid1, &TDbGrid::cellClicked, this, [this](int column) { RzDBGrid1CellClick(column); });
+    connect(pages_, &QTabWidget::currentChanged, this, ui::guarded([this](int) { pageChanged(); }));
+    for (int page = 0; page < kGamePageCount; ++page)
+        connect(filters_[size_t(page)].fieldNameBox, &QCheckBox::clicked, this,
+                ui::guarded([this, page](bool) { toggleFieldNames(page); }));
+    connect(grid_, &TDbGrid::cellClicked, this, [this](int) { showCurrentSkill(); });
     // However the current row moved (keys, a search, the navigator, a post),
     // the balancing aids show that row.
-    connect(DataSource, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
+    connect(dataSource_, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
         if (event != dataset::TDataEvent::UpdateState && event != dataset::TDataEvent::LayoutChange)
             followCurrentRow();
         if (event == dataset::TDataEvent::DataSetChange || event == dataset::TDataEvent::RowsInserted ||
             event == dataset::TDataEvent::RowsRemoved)
             showRowCount(event == dataset::TDataEvent::DataSetChange);
     });
-    connect(pm1, &QMenu::aboutToShow, this, ui::guarded(this, &TFrmDBMain::pm1Popup));
-    RzDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RzDBGrid1, &QWidget::customContextMenuRequested, this,
-            ui::guarded([this](const QPoint &at) { pm1->popup(RzDBGrid1->viewport()->mapToGlobal(at)); }));
+    connect(rowMenu_, &QMenu::aboutToShow, this, ui::guarded(this, &TFrmDBMain::prepareRowMenu));
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            ui::guarded([this](const QPoint &at) { rowMenu_->popup(grid_->viewport()->mapToGlobal(at)); }));
     connectSearchHandlers();
     connectRowCommands();
     connectBalancingAids();
 }
 
-void TFrmDBMain::FormCreate()
+void TFrmDBMain::fillCategoryList()
 {
-    random.seed(std::random_device{}());
-    QPalette palette = nameColour.LableMonNameColor->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    nameColour.LableMonNameColor->setPalette(palette);
-    FillCategoryList();
-}
-
-void TFrmDBMain::FillCategoryList()
-{
-    RzComboBox1->clear();
-    RzComboBox1->addItem(QStringLiteral("无"), QStringLiteral("nil"));
+    QComboBox *list = filters_[ItemsPage].categoryList;
+    list->clear();
+    list->addItem(QStringLiteral("无"), QStringLiteral("nil"));
     for (const TItemCheck &item : StdModeList)
-        RzComboBox1->addItem(categoryEntryText(item), categoryEntryValue(item));
-    RzComboBox1->setCurrentIndex(0);
+        list->addItem(categoryEntryText(item), categoryEntryValue(item));
+    list->setCurrentIndex(0);
 }
 
-void TFrmDBMain::OpenDatabase(const QString &path)
+void TFrmDBMain::openDatabase(const QString &path)
 {
-    SqliteDB1->setDatabase(path);
+    database_->setDatabase(path);
     // A file that cannot be a database is said to be one, not taken for an
     // enciphered file whose password the user would be asked for in vain.
     if (cannotBeDatabaseFile(path)) {
@@ -150,10 +158,10 @@ void TFrmDBMain::OpenDatabase(const QString &path)
     QString password;
     QString prompt = QStringLiteral("输入数据库密码:");
     for (;;) {
-        SqliteDB1->Open();
+        database_->Open();
         if (!password.isEmpty())
-            SqliteDB1->SetKey(text::toGbk(password));
-        if (!SqliteDB1->NotADatabase())
+            database_->SetKey(text::toGbk(password));
+        if (!database_->NotADatabase())
             break;
         password.clear();
         QString entered;
@@ -164,167 +172,148 @@ void TFrmDBMain::OpenDatabase(const QString &path)
         password = entered;
         // Asked again, the user learns the last one was wrong.
         prompt = QStringLiteral("密码错误，请重新输入数据库密码:");
-        SqliteDB1->Close();
+        database_->Close();
     }
-    Keyed = !password.isEmpty();
-    SqliteDB1->CreateFunction("Pos", 2, &dataset::PosFunction);
+    enciphered_ = !password.isEmpty();
+    database_->CreateFunction("Pos", 2, &dataset::PosFunction);
     // The layouts of the engine's tables are read, but no rule tells an old
     // layout from a current one, so nothing is concluded and nothing upgraded.
     std::vector<std::string> columns;
     for (const char *table : {"StdItems", "Monster", "TaoistPet"})
-        SqliteDB1->GetColumnNames(table, columns);
-    Table->setTableName("StdItems");
-    Table->Open();
-    RzDBGrid1CellClick(-1);
+        database_->GetColumnNames(table, columns);
+    table_->setTableName("StdItems");
+    table_->Open();
+    showCurrentSkill();
 }
 
-void TFrmDBMain::RzPageControl1PageChange()
+void TFrmDBMain::pageChanged()
 {
-    Table->Close();
-    Table->setFilter({});
-    Table->setFiltered(false);
-    const int page = RzPageControl1->currentIndex();
-    if (page < 0 || page >= int(std::size(kPageTables)))
+    table_->Close();
+    table_->setFilter({});
+    table_->setFiltered(false);
+    const int page = currentPage();
+    if (page < 0 || page >= kGamePageCount)
         return;
-    Table->setTableName(kPageTables[page]);
-    switch (page) {
-    case 0: {
-        const QSignalBlocker quiet(RzComboBox1);
-        RzComboBox1->setCurrentIndex(0);
-        RzEdit1->clear();
-        break;
+    const GamePageSpec &spec = gamePages()[size_t(page)];
+    table_->setTableName(spec.tableName);
+    // The filter the page's controls showed is gone with the reopen.
+    const FilterGroup &filter = filters_[size_t(page)];
+    if (spec.filtersByCategory()) {
+        const QSignalBlocker quiet(filter.categoryList);
+        filter.categoryList->setCurrentIndex(0);
     }
-    case 1: RzEdit2->clear(); break;
-    case 2: RzEdit4->clear(); break;
-    default: break;
-    }
-    Table->Open();
+    if (spec.searches())
+        filter.nameField->clear();
+    table_->Open();
 }
 
 // Every page shows what its box says: ticked, the field names; unticked, the
 // labels. The skills and inner-demon pages start unticked, so their labels
 // show by default and the box agrees with the titles.
-void TFrmDBMain::TableAfterOpen()
+void TFrmDBMain::tableOpened()
 {
-    const int page = RzPageControl1->currentIndex();
-    const QCheckBox *boxes[] = {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox4, RzCheckBox7};
-    if (page < 0 || page >= int(std::size(boxes)) || boxes[page]->isChecked())
+    const int page = currentPage();
+    if (page < 0 || page >= kGamePageCount || filters_[size_t(page)].fieldNameBox->isChecked())
         return;
-    ApplyColumnLabels(page);
+    showColumnLabels(page);
 }
 
-void TFrmDBMain::RzCheckBox1Click(QCheckBox *Sender)
+void TFrmDBMain::toggleFieldNames(int page)
 {
-    if (Sender->isChecked()) {
-        dataset::TFields &fields = Table->Fields();
+    assert(page >= 0 && page < kGamePageCount);
+    if (filters_[size_t(page)].fieldNameBox->isChecked()) {
+        dataset::TFields &fields = table_->Fields();
         for (int i = 0; i < fields.Count(); ++i)
             fields[i]->setDisplayLabel({});
     } else {
-        ApplyColumnLabels(RzPageControl1->currentIndex());
+        showColumnLabels(currentPage());
     }
 }
 
-void TFrmDBMain::ApplyColumnLabels(int page)
+void TFrmDBMain::showColumnLabels(int page)
 {
-    if (!Table->Active())
+    if (!table_->Active())
         return;
     const auto labels = columnLabelsOfPage(page);
-    dataset::TFields &fields = Table->Fields();
+    dataset::TFields &fields = table_->Fields();
     for (int i = 0; i < fields.Count() && size_t(i) < labels.size(); ++i)
         fields[i]->setDisplayLabel(text::toGbk(QString::fromUtf16(labels[size_t(i)])));
 }
 
 void TFrmDBMain::showRowCount(bool opened)
 {
-    if (!Table->Active()) {
-        RowCountLabel->clear();
+    if (!table_->Active()) {
+        rowCountLabel_->clear();
         return;
     }
-    const int shown = Table->RecordCount();
-    const bool filtered = !Table->Filter().empty();
+    const int shown = table_->RecordCount();
+    const bool filtered = !table_->Filter().empty();
     if (opened) {
         // Counting the table is one more statement, run only while a filter
         // hides rows; otherwise what is read is all there is.
-        tableRows_ = filtered ? countTableRows(*SqliteDB1, Table->TableName()) : shown;
+        tableRows_ = filtered ? countTableRows(*database_, table_->TableName()) : shown;
         shownAtOpen_ = shown;
     }
     // Rows added or deleted since the open change both counts alike.
     const int total = tableRows_ < 0 ? -1 : tableRows_ + (shown - shownAtOpen_);
-    RowCountLabel->setText(rowCountText(shown, total, filtered));
+    rowCountLabel_->setText(rowCountText(shown, total, filtered));
 }
 
-void TFrmDBMain::pm1Popup()
+void TFrmDBMain::prepareRowMenu()
 {
-    const bool unfiltered = Table->Filter().empty();
-    N2->setVisible(Table->TableName() == "StdItems" && unfiltered);
-    N5->setEnabled(unfiltered);
-    const bool anySelected = !RzDBGrid1->SelectedRows().empty();
-    N1->setEnabled(anySelected);
-    N4->setEnabled(anySelected);
+    const bool unfiltered = table_->Filter().empty();
+    renumberAction_->setVisible(table_->TableName() == "StdItems" && unfiltered);
+    clearTableAction_->setEnabled(unfiltered);
+    const bool anySelected = !grid_->SelectedRows().empty();
+    copyRowsAction_->setEnabled(anySelected);
+    deleteRowsAction_->setEnabled(anySelected);
 }
 
-void TFrmDBMain::RzDBGrid1CellClick(int /*column*/)
+void TFrmDBMain::showCurrentSkill()
 {
-    if (RzPageControl1->currentIndex() != 2)
+    if (currentPage() != SkillsPage)
         return;
     // Every read comes before the first write, so a failing read leaves all
     // inputs of the power test as they were; this handler reports nothing.
     try {
-        const QString name = text::fromGbk(Table->FieldByName("MagName")->AsString());
-        const int power = Table->FieldByName("Power")->AsInteger();
-        const int maxPower = Table->FieldByName("MaxPower")->AsInteger();
-        const int defPower = Table->FieldByName("DefPower")->AsInteger();
-        const int defMaxPower = Table->FieldByName("DefMaxPower")->AsInteger();
-        powerTest.EditMagicName->setText(name);
-        powerTest.EditPower->setValue(power);
-        powerTest.EditMaxPower->setValue(maxPower);
-        powerTest.EditDefPower->setValue(defPower);
-        powerTest.EditDefMaxPower->setValue(defMaxPower);
+        const QString name = text::fromGbk(table_->FieldByName("MagName")->AsString());
+        const int power = table_->FieldByName("Power")->AsInteger();
+        const int maxPower = table_->FieldByName("MaxPower")->AsInteger();
+        const int defPower = table_->FieldByName("DefPower")->AsInteger();
+        const int defMaxPower = table_->FieldByName("DefMaxPower")->AsInteger();
+        powerTest_.EditMagicName->setText(name);
+        powerTest_.EditPower->setValue(power);
+        powerTest_.EditMaxPower->setValue(maxPower);
+        powerTest_.EditDefPower->setValue(defPower);
+        powerTest_.EditDefMaxPower->setValue(defMaxPower);
     } catch (...) {
     }
 }
 
-void TFrmDBMain::PostPendingEdit()
+void TFrmDBMain::postPendingEdit()
 {
-    if (Table->Active())
-        Table->CheckBrowseMode();
+    if (table_->Active())
+        table_->CheckBrowseMode();
 }
 
-void TFrmDBMain::FormCloseQuery(bool &CanClose)
+bool TFrmDBMain::mayClose()
 {
-    CanClose = true;
     try {
-        PostPendingEdit();
+        postPendingEdit();
     } catch (...) {
-        CanClose = false;
-        ui::showException(std::current_exception());
+        dataset::reportError(std::current_exception());
+        return false;
     }
+    return true;
 }
 
 void TFrmDBMain::closeEvent(QCloseEvent *event)
 {
-    bool canClose = true;
-    FormCloseQuery(canClose);
-    if (!canClose) {
+    if (!mayClose()) {
         event->ignore();
         return;
     }
     QMdiSubWindow::closeEvent(event);
-}
-
-void TFrmDBMain::FormDestroy()
-{
-    try {
-        Table->Close();
-    } catch (...) {
-        // A destructor cannot pass the error on; it is shown instead.
-        ui::showException(std::current_exception());
-    }
-    // The views go before the dataset they show.
-    delete RzDBGrid1;
-    RzDBGrid1 = nullptr;
-    delete DBNavigator;
-    DBNavigator = nullptr;
 }
 
 } // namespace torvik::dbwindow

@@ -2,6 +2,7 @@
 
 #include "dataset/DatasetTableModel.h"
 #include "dataset/SqliteTable.h"
+#include "dataset/UiHooks.h"
 #include "dbwindow/ColumnWidths.h"
 #include "dbwindow/GridDelegate.h"
 #include "dbwindow/GridSelectionModel.h"
@@ -33,19 +34,9 @@ bool editing(const dataset::TDataSet &ds)
     return ds.Editing();
 }
 
-// Runs a grid action from inside Qt's event handling; a failure is shown once
+// Grid actions run from inside Qt's event handling: a failure is shown once
 // the event is done, and the grid stays as the failure left it.
-template <class F>
-bool reportingLater(F &&action)
-{
-    try {
-        action();
-        return true;
-    } catch (...) {
-        dataset::queueErrorReport(std::current_exception());
-        return false;
-    }
-}
+using dataset::reportingLater;
 
 } // namespace
 
@@ -67,7 +58,7 @@ TDbGrid::TDbGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { rememberUserWidth(column, width); });
-    setItemDelegate(new GridDelegate({[this](QWidget *editor) { RzDBGrid1KeyPress(editor); },
+    setItemDelegate(new GridDelegate({[this](QWidget *editor) { enterPressed(editor); },
                                       [this] { return reportingLater([this] { writeEditorText(); }); },
                                       [this](QLineEdit *editor, const QModelIndex &index) { editorOpened(editor, index); }},
                                      this));
@@ -394,7 +385,7 @@ void TDbGrid::closeEditorAfterPost()
         closeEditor(editor_, QAbstractItemDelegate::NoHint);
 }
 
-void TDbGrid::RzDBGrid1KeyPress(QWidget *editor)
+void TDbGrid::enterPressed(QWidget *editor)
 {
     if (editor) {
         if (!reportingLater([this] { writeEditorText(); })) {
@@ -509,14 +500,14 @@ void TDbGrid::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        RzDBGrid1KeyPress();
+        enterPressed();
         event->accept();
         return;
     }
     dataset::TDataSet *ds = dataSet();
     const bool active = ds && ds->Active();
     if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        DeleteCurrentRow();
+        ui::guarded([this] { DeleteCurrentRow(); })();
         event->accept();
         return;
     }
@@ -532,7 +523,7 @@ void TDbGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Escape && active && editing(*ds)) {
-        ds->Cancel();
+        ui::guarded([ds] { ds->Cancel(); })();
         event->accept();
         return;
     }

@@ -54,7 +54,7 @@ public:
     // posted) and the current column moves one to the right, staying on the
     // last one. A refused text keeps the editor open where it is.
     // editor: the open in-place editor, if any.
-    void RzDBGrid1KeyPress(QWidget *editor = nullptr);
+    void enterPressed(QWidget *editor = nullptr);
     // Asks before the current row is deleted; deletes it on OK.
     void DeleteCurrentRow();
 

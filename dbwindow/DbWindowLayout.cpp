@@ -6,15 +6,14 @@
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
 #include "dbwindow/FilterGroup.h"
+#include "dbwindow/GamePages.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTabBar>
@@ -35,12 +34,14 @@ QWidget *addPage(QTabWidget *pages, const char *name, const QString &caption)
     return page;
 }
 
-// The page's groups from the top down; the rest of the page stays empty.
+// The page's groups from the top down (a null one left out); the rest of the
+// page stays empty.
 void stackOnPage(QWidget *page, std::initializer_list<QWidget *> groups)
 {
     auto *layout = new QVBoxLayout(page);
     for (QWidget *group : groups)
-        layout->addWidget(group);
+        if (group)
+            layout->addWidget(group);
     layout->addStretch(1);
 }
 
@@ -83,123 +84,84 @@ private:
 
 void TFrmDBMain::buildPages()
 {
-    RzPageControl1 = new QTabWidget(widget());
-    RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
-    RzPageControl1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    pages_ = new QTabWidget(widget());
+    pages_->setObjectName(QStringLiteral("RzPageControl1"));
+    pages_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-    // Items
-    TabSheet1 = addPage(RzPageControl1, "TabSheet1", QStringLiteral("物品"));
-    {
-        const FilterGroup g = makeFilterGroup(
-            TabSheet1, {"RzCheckBox1", true, "RzLabel1", "RzEdit1", QStringLiteral("物品名称:"), "CheckBox2", "RzButton1",
-                        "RzLabel2", "RzComboBox1"});
-        g.assignTo({.fieldNameBox = &RzCheckBox1, .nameField = &RzEdit1, .exactBox = &CheckBox2,
-                    .searchButton = &RzButton1, .categoryList = &RzComboBox1});
-        RzEdit1->setToolTip(QStringLiteral("过滤显示指定的物品数据，输入物品名称后，单击查找按钮，支持模糊查找。"));
-        RzComboBox1->setToolTip(QStringLiteral("过滤显示指定类型的物品数据。"));
-        RzComboBox1->setMaxVisibleItems(20);
-        // Styles that drop the whole list over the box (Fusion) ignore the
-        // limit; a list popup keeps it.
-        RzComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-        stackOnPage(TabSheet1, {g.group});
+    for (int index = 0; index < kGamePageCount; ++index) {
+        const GamePageSpec &spec = gamePages()[size_t(index)];
+        QWidget *page = addPage(pages_, spec.pageName, QString::fromUtf16(spec.caption));
+        const FilterGroup &filter = filters_[size_t(index)] = makeFilterGroup(page, spec.filter);
+        if (spec.nameToolTip)
+            filter.nameField->setToolTip(QString::fromUtf16(spec.nameToolTip));
+        if (spec.filtersByCategory()) {
+            if (spec.categoryToolTip)
+                filter.categoryList->setToolTip(QString::fromUtf16(spec.categoryToolTip));
+            filter.categoryList->setMaxVisibleItems(20);
+            // Styles that drop the whole list over the box (Fusion) ignore
+            // the limit; a list popup keeps it.
+            filter.categoryList->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        }
+        stackOnPage(page, {filter.group, buildPageAid(spec.aid, page)});
     }
 
-    // Monsters
-    TabSheet2 = addPage(RzPageControl1, "TabSheet2", QStringLiteral("怪物"));
-    {
-        FilterGroupSpec spec{"RzCheckBox2", true, "RzLabel3", "RzEdit2", QStringLiteral("怪物名称:"), "CheckBox4", "RzButton4",
-                             "RzLabel4", "RzComboBox2"};
-        spec.categoryEnabled = false;
-        const FilterGroup g = makeFilterGroup(TabSheet2, spec);
-        g.assignTo({.fieldNameBox = &RzCheckBox2, .nameField = &RzEdit2, .exactBox = &CheckBox4,
-                    .searchButton = &RzButton4, .categoryList = &RzComboBox2});
-        nameColour = makeNameColourPreview(TabSheet2);
-        stackOnPage(TabSheet2, {g.group, nameColour.panel});
-    }
+    pages_->setCurrentIndex(0);
+    fitPageControlToCurrentPage(pages_);
+    new PageWidthWatch(pages_); // owned by the tab widget
+    connect(pages_, &QTabWidget::currentChanged, pages_, [pages = pages_](int) { fitPageControlToCurrentPage(pages); });
+}
 
-    // Skills
-    TabSheet3 = addPage(RzPageControl1, "TabSheet3", QStringLiteral("技能"));
-    {
-        FilterGroupSpec spec{"RzCheckBox3", false, "RzLabel6", "RzEdit4", QStringLiteral("技能名称:"), "CheckBox6", "RzButton5",
-                             "RzLabel7", "RzComboBox3"};
-        spec.categoryEnabled = false;
-        const FilterGroup g = makeFilterGroup(TabSheet3, spec);
-        g.assignTo({.fieldNameBox = &RzCheckBox3, .nameField = &RzEdit4, .exactBox = &CheckBox6,
-                    .searchButton = &RzButton5, .categoryList = &RzComboBox3});
-        powerTest = makePowerTestGroup(TabSheet3);
-        stackOnPage(TabSheet3, {g.group, powerTest.GroupBoxMagic});
+QWidget *TFrmDBMain::buildPageAid(PageAid aid, QWidget *page)
+{
+    switch (aid) {
+    case PageAid::None: return nullptr;
+    case PageAid::NameColour: nameColour_ = makeNameColourPreview(page); return nameColour_.panel;
+    case PageAid::PowerTest: powerTest_ = makePowerTestGroup(page); return powerTest_.group;
+    case PageAid::Adjustment:
+        adjustmentGroup_ = new QGroupBox(QStringLiteral("数据调整"), page);
+        adjustmentGroup_->setObjectName(QStringLiteral("RzGroupBox6"));
+        adjustmentGroup_->setMinimumHeight(40);
+        return adjustmentGroup_;
     }
-
-    // Inner demons: the search controls are laid out but never in use.
-    TabSheet4 = addPage(RzPageControl1, "TabSheet4", QStringLiteral("心魔"));
-    {
-        FilterGroupSpec spec{"RzCheckBox4", false, "RzLabel5", "RzEdit3", QStringLiteral("Lable:"), "CheckBox8", "RzButton8",
-                             "RzLabel8", "RzComboBox4"};
-        spec.searchEnabled = false;
-        const FilterGroup g = makeFilterGroup(TabSheet4, spec);
-        g.assignTo({.fieldNameBox = &RzCheckBox4, .nameLabel = &RzLabel5, .nameField = &RzEdit3, .exactBox = &CheckBox8,
-                    .searchButton = &RzButton8, .categoryLabel = &RzLabel8, .categoryList = &RzComboBox4});
-        RzGroupBox6 = new QGroupBox(QStringLiteral("数据调整"), TabSheet4);
-        RzGroupBox6->setObjectName(QStringLiteral("RzGroupBox6"));
-        RzGroupBox6->setMinimumHeight(40);
-        stackOnPage(TabSheet4, {g.group, RzGroupBox6});
-    }
-
-    // Pets
-    TabSheet6 = addPage(RzPageControl1, "TabSheet6", QStringLiteral("道士宝宝"));
-    {
-        const FilterGroup g = makeFilterGroup(TabSheet6, FilterGroupSpec{.fieldNameBox = "RzCheckBox7", .fieldNameBoxChecked = false});
-        g.assignTo({.fieldNameBox = &RzCheckBox7});
-        stackOnPage(TabSheet6, {g.group});
-    }
-
-    RzPageControl1->setCurrentIndex(0);
-    fitPageControlToCurrentPage(RzPageControl1);
-    new PageWidthWatch(RzPageControl1); // owned by the tab widget
-    connect(RzPageControl1, &QTabWidget::currentChanged, RzPageControl1,
-            [pages = RzPageControl1](int) { fitPageControlToCurrentPage(pages); });
+    return nullptr;
 }
 
 void TFrmDBMain::buildGridArea()
 {
-    RzDBGrid1 = new TDbGrid(widget());
-    RzDBGrid1->setObjectName(QStringLiteral("RzDBGrid1"));
-    DBNavigator = new TDbNavigator(widget());
-    DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
+    grid_ = new TDbGrid(widget());
+    grid_->setObjectName(QStringLiteral("RzDBGrid1"));
+    navigator_ = new TDbNavigator(widget());
+    navigator_->setObjectName(QStringLiteral("DBNavigator"));
 
     auto *layout = new QVBoxLayout(widget());
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(RzPageControl1);
-    layout->addWidget(RzDBGrid1, 1);
-    RowCountLabel = new QLabel(widget());
-    RowCountLabel->setObjectName(QStringLiteral("RowCountLabel"));
+    layout->addWidget(pages_);
+    layout->addWidget(grid_, 1);
+    rowCountLabel_ = new QLabel(widget());
+    rowCountLabel_->setObjectName(QStringLiteral("RowCountLabel"));
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(DBNavigator);
+    bottom->addWidget(navigator_);
     bottom->addStretch(1);
-    bottom->addWidget(RowCountLabel);
+    bottom->addWidget(rowCountLabel_);
     layout->addLayout(bottom);
 }
 
-void TFrmDBMain::buildPopupMenu()
+void TFrmDBMain::buildRowMenu()
 {
-    pm1 = new QMenu(this);
-    pm1->setObjectName(QStringLiteral("pm1"));
+    rowMenu_ = new QMenu(this);
+    rowMenu_->setObjectName(QStringLiteral("pm1"));
     auto item = [this](const char *name, const QString &caption) {
-        QAction *action = pm1->addAction(caption);
+        QAction *action = rowMenu_->addAction(caption);
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    auto separator = [this](const char *name) {
-        QAction *action = pm1->addSeparator();
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    N1 = item("N1", QStringLiteral("复制选择行数据到剪贴板"));
-    N6 = separator("N6");
-    N4 = item("N4", QStringLiteral("删除选择行数据"));
-    N5 = item("N5", QStringLiteral("清空所有数据"));
-    N3 = separator("N3");
-    N2 = item("N2", QStringLiteral("所有物品重新排序"));
+    auto separator = [this](const char *name) { rowMenu_->addSeparator()->setObjectName(QLatin1String(name)); };
+    copyRowsAction_ = item("N1", QStringLiteral("复制选择行数据到剪贴板"));
+    separator("N6");
+    deleteRowsAction_ = item("N4", QStringLiteral("删除选择行数据"));
+    clearTableAction_ = item("N5", QStringLiteral("清空所有数据"));
+    separator("N3");
+    renumberAction_ = item("N2", QStringLiteral("所有物品重新排序"));
 }
 
 } // namespace torvik::dbwindow

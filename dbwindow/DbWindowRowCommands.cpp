@@ -50,29 +50,29 @@ void appendRowText(const dataset::TFields &fields, std::string &out)
 
 void TFrmDBMain::connectRowCommands()
 {
-    connect(N1, &QAction::triggered, this, ui::guarded([this](bool) { N1Click(); }));
-    connect(N4, &QAction::triggered, this, ui::guarded([this](bool) { N4Click(); }));
-    connect(N5, &QAction::triggered, this, ui::guarded([this](bool) { N5Click(); }));
-    connect(N2, &QAction::triggered, this, ui::guarded([this](bool) { N2Click(); }));
+    connect(copyRowsAction_, &QAction::triggered, this, ui::guarded([this](bool) { copySelectedRows(); }));
+    connect(deleteRowsAction_, &QAction::triggered, this, ui::guarded([this](bool) { deleteSelectedRows(); }));
+    connect(clearTableAction_, &QAction::triggered, this, ui::guarded([this](bool) { clearTable(); }));
+    connect(renumberAction_, &QAction::triggered, this, ui::guarded([this](bool) { renumberItems(); }));
 }
 
-void TFrmDBMain::N1Click()
+void TFrmDBMain::copySelectedRows()
 {
     std::string copied;
     const char *separator = "";
-    for (const int32_t id : RzDBGrid1->SelectedRows()) {
-        Table->GotoBookmark(id);
+    for (const int32_t id : grid_->SelectedRows()) {
+        table_->GotoBookmark(id);
         copied += separator;
-        appendRowText(Table->Fields(), copied);
+        appendRowText(table_->Fields(), copied);
         separator = "\r\n";
     }
     QGuiApplication::clipboard()->setText(text::fromGbk(copied));
     inform(this, QStringLiteral("复制成功！"));
 }
 
-void TFrmDBMain::N4Click()
+void TFrmDBMain::deleteSelectedRows()
 {
-    const std::vector<int32_t> selected = RzDBGrid1->SelectedRows();
+    const std::vector<int32_t> selected = grid_->SelectedRows();
     if (selected.empty())
         return;
     // The question names how many rows go, so a selection larger than the
@@ -84,15 +84,15 @@ void TFrmDBMain::N4Click()
     // One DELETE by rowid per row, each committed by the engine on its own: an
     // error stops here with the rows before it gone.
     for (const int32_t id : selected) {
-        Table->GotoBookmark(id);
-        Table->Delete();
+        table_->GotoBookmark(id);
+        table_->Delete();
     }
-    Table->Close();
-    Table->Open();
+    table_->Close();
+    table_->Open();
     inform(this, QStringLiteral("删除成功！"));
 }
 
-void TFrmDBMain::N5Click()
+void TFrmDBMain::clearTable()
 {
     if (!confirmed(this, QStringLiteral("清空表"), QStringLiteral("确定清空表？清空表前请备份，因为这将是不可恢复的。"),
                    ui::MessageIcon::Warning))
@@ -100,63 +100,63 @@ void TFrmDBMain::N5Click()
     {
         ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
         run.setTotal(2);
-        SqliteDB1->ExecSQL("DELETE FROM " + Table->TableName());
+        database_->ExecSQL("DELETE FROM " + table_->TableName());
         run.step();
-        Table->Close();
-        Table->Open();
+        table_->Close();
+        table_->Open();
         run.step();
     }
     inform(this, QStringLiteral("清空表成功！"));
 }
 
-void TFrmDBMain::N2Click()
+void TFrmDBMain::renumberItems()
 {
-    if (Table->TableName() != "StdItems")
+    if (table_->TableName() != "StdItems")
         return;
     if (!confirmed(this, QStringLiteral("提示"), QStringLiteral("是否确定要重新排序？"), ui::MessageIcon::Question))
         return;
-    N2->setEnabled(false);
-    DataSource->setDataSet(nullptr); // the grid follows no row while they are numbered
+    renumberAction_->setEnabled(false);
+    dataSource_->setDataSet(nullptr); // the grid follows no row while they are numbered
     std::exception_ptr failure;
     bool begun = false;
     ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
-    run.setTotal(Table->RecordCount());
+    run.setTotal(table_->RecordCount());
     try {
-        SqliteDB1->BeginExclusive();
+        database_->BeginExclusive();
         begun = true;
-        Table->First();
-        for (int32_t number = 0; !Table->Eof(); ++number) {
-            assert(Table->FieldCount() > 0); // an open table has at least one column
-            Table->Edit();
-            Table->Fields()[0]->setAsInteger(number);
-            Table->Post();
-            Table->Next();
+        table_->First();
+        for (int32_t number = 0; !table_->Eof(); ++number) {
+            assert(table_->FieldCount() > 0); // an open table has at least one column
+            table_->Edit();
+            table_->Fields()[0]->setAsInteger(number);
+            table_->Post();
+            table_->Next();
             run.step();
         }
     } catch (...) {
         failure = std::current_exception();
         // The number that could not be written is dropped, so the attached
         // grid does not post it again.
-        Table->Cancel();
+        table_->Cancel();
     }
     // Whatever happened, the numbers given so far are kept, the grid shows
     // the table again and the command is offered again.
-    DataSource->setDataSet(Table);
+    dataSource_->setDataSet(table_);
     if (begun) {
         try {
-            SqliteDB1->Commit();
+            database_->Commit();
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
             // A transaction that cannot be committed must not stay open
             // under every later edit of the window.
             try {
-                SqliteDB1->Rollback();
+                database_->Rollback();
             } catch (...) {
             }
         }
     }
-    N2->setEnabled(true);
+    renumberAction_->setEnabled(true);
     if (failure)
         std::rethrow_exception(failure);
 }

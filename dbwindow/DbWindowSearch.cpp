@@ -1,10 +1,11 @@
 // The database window's filters: the items page's category list and the name
-// searches of the items, monster and skill pages.
+// searches of the pages that search (items, monsters, skills).
 
 #include "dbwindow/DBCUnitWin.h"
 
 #include "dataset/SqliteTable.h"
 #include "dbwindow/SearchFilter.h"
+#include "dbwindow/GamePages.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
 
@@ -12,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cassert>
 
 namespace torvik::dbwindow {
 
@@ -28,75 +31,54 @@ void TFrmDBMain::connectSearchHandlers()
 {
     // activated: only the user's pick runs the handler, not the list being
     // filled or reset by a page change.
-    connect(RzComboBox1, &QComboBox::activated, this, ui::guarded(this, &TFrmDBMain::RzComboBox1Change));
-    connect(RzButton1, &QPushButton::clicked, this, ui::guarded([this](bool) { RzButton1Click(); }));
-    connect(RzButton4, &QPushButton::clicked, this, ui::guarded([this](bool) { RzButton4Click(); }));
-    connect(RzButton5, &QPushButton::clicked, this, ui::guarded([this](bool) { RzButton5Click(); }));
-    // The field emits returnPressed for Enter and still lets the key go on.
-    connect(RzEdit1, &QLineEdit::returnPressed, this, ui::guarded([this] { RzEdit1KeyPress(Qt::Key_Return); }));
-    connect(RzEdit2, &QLineEdit::returnPressed, this, ui::guarded([this] { RzEdit2KeyPress(Qt::Key_Return); }));
-    connect(RzEdit4, &QLineEdit::returnPressed, this, ui::guarded([this] { RzEdit4KeyPress(Qt::Key_Return); }));
+    connect(filters_[ItemsPage].categoryList, &QComboBox::activated, this,
+            ui::guarded(this, &TFrmDBMain::filterByCategory));
+    for (int page = 0; page < kGamePageCount; ++page) {
+        if (!gamePages()[size_t(page)].searches())
+            continue;
+        const FilterGroup &filter = filters_[size_t(page)];
+        connect(filter.searchButton, &QPushButton::clicked, this, ui::guarded([this, page](bool) { searchByName(page); }));
+        // The field emits returnPressed for Enter and still lets the key go on.
+        connect(filter.nameField, &QLineEdit::returnPressed, this,
+                ui::guarded([this, page] { nameKeyPressed(page, Qt::Key_Return); }));
+    }
 }
 
 void TFrmDBMain::applyFilter(const std::string &filter)
 {
-    Table->setFiltered(true);
-    Table->setFilter(filter); // reopens an open table with the condition
-    Table->setFiltered(false);
+    table_->setFiltered(true);
+    table_->setFilter(filter); // reopens an open table with the condition
+    table_->setFiltered(false);
 }
 
-void TFrmDBMain::RzComboBox1Change(int index)
+void TFrmDBMain::filterByCategory(int index)
 {
-    if (index < 0 || index >= RzComboBox1->count())
+    const QComboBox *list = filters_[ItemsPage].categoryList;
+    if (index < 0 || index >= list->count())
         return;
     if (index == 0)
         applyFilter({});
     else
-        applyFilter(categoryFilter(text::toGbk(RzComboBox1->itemData(index).toString())));
+        applyFilter(categoryFilter(text::toGbk(list->itemData(index).toString())));
 }
 
-void TFrmDBMain::searchByName(QLineEdit *field, const QCheckBox *exactBox, const NameSearchColumns &columns)
+void TFrmDBMain::searchByName(int page)
 {
-    const QString typed = field->text(); // as typed, not trimmed
+    assert(page >= 0 && page < kGamePageCount && gamePages()[size_t(page)].searches());
+    const FilterGroup &filter = filters_[size_t(page)];
+    const QString typed = filter.nameField->text(); // as typed, not trimmed
     if (typed.isEmpty()) {
-        field->setFocus();
+        filter.nameField->setFocus();
         applyFilter({});
         return;
     }
-    applyFilter(nameSearchFilter(columns, text::toGbk(typed), exactBox->isChecked()));
+    applyFilter(nameSearchFilter(*gamePages()[size_t(page)].nameColumns, text::toGbk(typed), filter.exactBox->isChecked()));
 }
 
-void TFrmDBMain::RzButton1Click()
-{
-    searchByName(RzEdit1, CheckBox2, kItemNameColumns);
-}
-
-void TFrmDBMain::RzButton4Click()
-{
-    searchByName(RzEdit2, CheckBox4, kMonsterNameColumns);
-}
-
-void TFrmDBMain::RzButton5Click()
-{
-    searchByName(RzEdit4, CheckBox6, kSkillNameColumns);
-}
-
-void TFrmDBMain::RzEdit1KeyPress(int key)
+void TFrmDBMain::nameKeyPressed(int page, int key)
 {
     if (isEnter(key))
-        RzButton1Click();
-}
-
-void TFrmDBMain::RzEdit2KeyPress(int key)
-{
-    if (isEnter(key))
-        RzButton4Click();
-}
-
-void TFrmDBMain::RzEdit4KeyPress(int key)
-{
-    if (isEnter(key))
-        RzButton5Click();
+        searchByName(page);
 }
 
 } // namespace torvik::dbwindow

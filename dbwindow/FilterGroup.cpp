@@ -50,7 +50,7 @@ FilterGroup makeFilterGroup(QWidget *page, const FilterGroupSpec &spec)
     row->addWidget(g.fieldNameBox);
 
     if (spec.nameField) {
-        g.nameLabel = new QLabel(spec.nameLabelText, g.group);
+        g.nameLabel = new QLabel(QString::fromUtf16(spec.nameLabelText), g.group);
         if (spec.nameLabel)
             g.nameLabel->setObjectName(QLatin1String(spec.nameLabel));
         g.nameField = named(new QLineEdit(g.group), spec.nameField);
@@ -77,21 +77,6 @@ FilterGroup makeFilterGroup(QWidget *page, const FilterGroupSpec &spec)
         g.categoryList->setEnabled(spec.searchEnabled && spec.categoryEnabled);
     }
     return g;
-}
-
-void FilterGroup::assignTo(const FilterGroupMembers &members) const
-{
-    const auto put = [](auto **member, auto *control) {
-        if (member)
-            *member = control;
-    };
-    put(members.fieldNameBox, fieldNameBox);
-    put(members.nameLabel, nameLabel);
-    put(members.nameField, nameField);
-    put(members.exactBox, exactBox);
-    put(members.searchButton, searchButton);
-    put(members.categoryLabel, categoryLabel);
-    put(members.categoryList, categoryList);
 }
 
 } // namespace torvik::dbwindow

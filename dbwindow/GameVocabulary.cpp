@@ -124,18 +124,6 @@ const std::array<const char16_t *, 11> TaoistPetLabels = {
     u"魔法防御", u"准确",     u"躲避",   u"移动速度", u"攻击速度",
 };
 
-std::span<const char16_t *const> columnLabelsOfPage(int page)
-{
-    switch (page) {
-    case 0: return StdItemsLabels;
-    case 1: return MonsterLabels;
-    case 2: return MagicLabels;
-    case 3: return EvilLabels;
-    case 4: return TaoistPetLabels;
-    default: return {};
-    }
-}
-
 QString categoryEntryText(const TItemCheck &item)
 {
     return categoryEntryValue(item) + QLatin1Char('-') + QString::fromUtf16(item.Caption);

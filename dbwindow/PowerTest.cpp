@@ -34,7 +34,7 @@ double realDamage(double basePower, int shieldLevel, double strength)
 {
     const double divisor = (shieldLevel + 6) * strength;
     if (divisor == 0)
-        throw EMathError(basePower == 0 ? "Invalid floating point operation" : "Floating point division by zero");
+        throw EMathError(basePower == 0 ? "无效的浮点运算" : "浮点数除以零");
     return basePower / divisor * 8;
 }
 

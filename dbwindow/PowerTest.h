@@ -22,15 +22,14 @@ int AttackValue(int base, int spread);
 // maxDc - dc as a signed 16-bit number (two's complement), plus 1.
 int attackSpread(int dc, int maxDc);
 
-// The floating-point error of a calculation, with the runtime's message.
+// The floating-point error of a calculation (UTF-8 message).
 class EMathError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // basePower / ((shieldLevel + 6) * strength) * 8, unrounded. A zero divisor
-// raises EMathError: "Floating point division by zero", or "Invalid floating
-// point operation" for 0 / 0.
+// raises EMathError: division by zero, or an invalid operation for 0 / 0.
 double realDamage(double basePower, int shieldLevel, double strength);
 
 // To the nearest integer, a half to the even neighbour.

@@ -112,13 +112,13 @@ std::optional<ExportDone> ExportTable(const ExchangeWindow &window)
         // XML and HTML take neither a separator nor a title line.
         options.separator = ' ';
         if (options.type == ExportType::Text) {
-            const std::optional<char> separator = chosenSeparator(guide.rg2->ItemIndex(), *guide.edt1);
+            const std::optional<char> separator = guide.separator();
             if (!separator) {
                 emptySeparator(window.owner);
                 return std::nullopt;
             }
             options.separator = *separator;
-            options.titles = guide.chk1->isChecked();
+            options.titles = guide.titlesFirst();
         }
     }
 
@@ -148,14 +148,13 @@ std::optional<ImportDone> ImportTable(const ExchangeWindow &window)
     if (ui::modalUi().dialog(*form) != QDialog::Accepted)
         return std::nullopt;
 
-    const int item = form->rg2->ItemIndex();
     std::optional<char> separator;
     std::unique_ptr<ParadoxTable> paradox;
-    if (item == TImportForm::kQ7Item) {
+    if (form->fromParadoxTable()) {
         // Opened before anything changes: a file that cannot be read ends the import here.
-        paradox = std::make_unique<ParadoxTable>(form->mmo1->toPlainText().trimmed());
+        paradox = std::make_unique<ParadoxTable>(form->textArea().toPlainText().trimmed());
     } else {
-        separator = chosenSeparator(item, *form->edt1);
+        separator = form->separator();
         if (!separator) {
             emptySeparator(window.owner);
             return std::nullopt;
@@ -170,7 +169,7 @@ std::optional<ImportDone> ImportTable(const ExchangeWindow &window)
         outcome = inExclusiveImport(connection, progress, [&] {
             if (paradox)
                 return importParadoxRows(*table, *paradox, progress, letPaintsThrough);
-            return importTextRows(*table, form->mmo1->lines(), *separator, progress);
+            return importTextRows(*table, form->textArea().lines(), *separator, progress);
         });
     }
     // The lines go before the table is read again: a large import would

@@ -26,62 +26,72 @@ TGuideForm::TGuideForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("GuideForm"));
     setWindowTitle(QStringLiteral("导出向导"));
     // The first type's item lacks its closing parenthesis, as the wizard has always shown it.
-    rg1 = new TRadioGroup(QStringLiteral("选择导出文件的类型:"),
-                          {QStringLiteral("XML文件(*.XML"), QStringLiteral("HTML文件(*.htm;*.html)"),
-                           QStringLiteral("文本文件(*.Txt)")},
-                          1, this);
-    rg1->setObjectName(QStringLiteral("rg1"));
-    rg1->setGeometry(8, 8, 207, 120);
-    rg2 = new TRadioGroup(QStringLiteral("栏位分隔符:"),
-                          {QStringLiteral("分号（；）"), QStringLiteral("逗号（，）"), QStringLiteral("TAB"),
-                           QStringLiteral("其它符号")},
-                          1, this);
-    rg2->setObjectName(QStringLiteral("rg2"));
-    rg2->setGeometry(223, 8, 144, 150);
-    edt1 = new TSeparatorEdit(this);
-    edt1->setObjectName(QStringLiteral("edt1"));
-    edt1->setGeometry(324, 128, 34, 22);
-    chk1 = new QCheckBox(QStringLiteral("包含列的标题"), this);
-    chk1->setObjectName(QStringLiteral("chk1"));
-    chk1->setGeometry(223, 164, 144, 22);
-    btn1 = new QPushButton(QStringLiteral("确定"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setGeometry(24, 196, 75, 28);
-    btn1->setDefault(true);
-    btn2 = new QPushButton(QStringLiteral("取消"), this);
-    btn2->setObjectName(QStringLiteral("btn2"));
-    btn2->setGeometry(120, 196, 75, 28);
+    typeChoice_ = new TRadioGroup(QStringLiteral("选择导出文件的类型:"),
+                                  {QStringLiteral("XML文件(*.XML"), QStringLiteral("HTML文件(*.htm;*.html)"),
+                                   QStringLiteral("文本文件(*.Txt)")},
+                                  1, this);
+    typeChoice_->setObjectName(QStringLiteral("rg1"));
+    typeChoice_->setGeometry(8, 8, 207, 120);
+    separatorChoice_ = new TRadioGroup(QStringLiteral("栏位分隔符:"),
+                                       {QStringLiteral("分号（；）"), QStringLiteral("逗号（，）"), QStringLiteral("TAB"),
+                                        QStringLiteral("其它符号")},
+                                       1, this);
+    separatorChoice_->setObjectName(QStringLiteral("rg2"));
+    separatorChoice_->setGeometry(223, 8, 144, 150);
+    otherSeparator_ = new TSeparatorEdit(this);
+    otherSeparator_->setObjectName(QStringLiteral("edt1"));
+    otherSeparator_->setGeometry(324, 128, 34, 22);
+    titlesBox_ = new QCheckBox(QStringLiteral("包含列的标题"), this);
+    titlesBox_->setObjectName(QStringLiteral("chk1"));
+    titlesBox_->setGeometry(223, 164, 144, 22);
+    okButton_ = new QPushButton(QStringLiteral("确定"), this);
+    okButton_->setObjectName(QStringLiteral("btn1"));
+    okButton_->setGeometry(24, 196, 75, 28);
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton_->setObjectName(QStringLiteral("btn2"));
+    cancelButton_->setGeometry(120, 196, 75, 28);
 
-    edt1->setEnabled(false);
-    paintBackground(edt1, QPalette::Window);
-    rg2->hide();
-    chk1->hide();
+    otherSeparator_->setEnabled(false);
+    paintBackground(otherSeparator_, QPalette::Window);
+    separatorChoice_->hide();
+    titlesBox_->hide();
     setFixedSize(kNarrowWidth, kHeight);
 
-    connect(rg1, &TRadioGroup::clicked, this, [this] { rg1Click(); });
-    connect(rg2, &TRadioGroup::clicked, this, [this] { rg2Click(); });
-    connect(btn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(typeChoice_, &TRadioGroup::clicked, this, [this] { typeChosen(); });
+    connect(separatorChoice_, &TRadioGroup::clicked, this, [this] { separatorChosen(); });
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 ExportType TGuideForm::exportType() const
 {
-    return ExportType(rg1->ItemIndex());
+    return ExportType(typeChoice_->ItemIndex());
 }
 
-void TGuideForm::rg1Click()
+std::optional<char> TGuideForm::separator() const
+{
+    return chosenSeparator(separatorChoice_->ItemIndex(), *otherSeparator_);
+}
+
+bool TGuideForm::titlesFirst() const
+{
+    return titlesBox_->isChecked();
+}
+
+void TGuideForm::typeChosen()
 {
     const bool text = exportType() == ExportType::Text;
-    rg2->setVisible(text);
-    chk1->setVisible(text);
+    separatorChoice_->setVisible(text);
+    titlesBox_->setVisible(text);
     setFixedSize(text ? kWideWidth : kNarrowWidth, kHeight);
 }
 
-void TGuideForm::rg2Click()
+void TGuideForm::separatorChosen()
 {
-    const bool other = rg2->ItemIndex() == 3;
-    edt1->setEnabled(other);
-    paintBackground(edt1, other ? QPalette::Base : QPalette::Window);
+    const bool other = separatorChoice_->ItemIndex() == kOtherSeparatorItem;
+    otherSeparator_->setEnabled(other);
+    paintBackground(otherSeparator_, other ? QPalette::Base : QPalette::Window);
 }
 
 } // namespace torvik::exchange

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
 class QPushButton;
 
@@ -23,17 +25,26 @@ public:
 
     explicit TGuideForm(QWidget *parent = nullptr);
 
+    // The user's answer.
     ExportType exportType() const;
+    // For a text file: the chosen separator, none when "其它符号" has no character.
+    std::optional<char> separator() const;
+    // For a text file: whether a line of column titles comes first.
+    bool titlesFirst() const;
 
-    TRadioGroup *rg1 = nullptr;
-    TRadioGroup *rg2 = nullptr;
-    TSeparatorEdit *edt1 = nullptr;
-    QCheckBox *chk1 = nullptr;
-    QPushButton *btn1 = nullptr;
-    QPushButton *btn2 = nullptr;
+private:
+    // A text file shows the separator and title choices; the others do not.
+    void typeChosen();
+    // Only "其它符号" takes a character of its own.
+    void separatorChosen();
 
-    void rg1Click();
-    void rg2Click();
+    // Object names "rg1", "rg2", "edt1", "chk1", "btn1", "btn2".
+    TRadioGroup *typeChoice_ = nullptr;
+    TRadioGroup *separatorChoice_ = nullptr;
+    TSeparatorEdit *otherSeparator_ = nullptr;
+    QCheckBox *titlesBox_ = nullptr;
+    QPushButton *okButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
 };
 
 } // namespace torvik::exchange

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <cassert>
+
 namespace torvik::exchange {
 
 TImportForm::TImportForm(QWidget *parent) : QDialog(parent)
@@ -18,60 +20,71 @@ TImportForm::TImportForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("导入数据库"));
     setSizeGripEnabled(true);
 
-    rg2 = new TRadioGroup(QStringLiteral("栏位分隔符:"),
-                          {QStringLiteral("分号（；）"), QStringLiteral("逗号（，）"), QStringLiteral("TAB"),
-                           QStringLiteral("其它符号"), QStringLiteral("Q7数据库")},
-                          4, this);
-    rg2->setObjectName(QStringLiteral("rg2"));
-    edt1 = new TSeparatorEdit(this);
-    edt1->setObjectName(QStringLiteral("edt1"));
-    edt1->setFixedWidth(40);
-    edt1->hide();
-    btn1 = new QPushButton(QStringLiteral("打开导出的文本数据"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn2 = new QPushButton(QStringLiteral("开始导入数据库"), this);
-    btn2->setObjectName(QStringLiteral("btn2"));
-    mmo1 = new TLinesEdit(this);
-    mmo1->setObjectName(QStringLiteral("mmo1"));
-    mmo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sourceChoice_ = new TRadioGroup(QStringLiteral("栏位分隔符:"),
+                                    {QStringLiteral("分号（；）"), QStringLiteral("逗号（，）"), QStringLiteral("TAB"),
+                                     QStringLiteral("其它符号"), QStringLiteral("Q7数据库")},
+                                    4, this);
+    sourceChoice_->setObjectName(QStringLiteral("rg2"));
+    otherSeparator_ = new TSeparatorEdit(this);
+    otherSeparator_->setObjectName(QStringLiteral("edt1"));
+    otherSeparator_->setFixedWidth(40);
+    otherSeparator_->hide();
+    openButton_ = new QPushButton(QStringLiteral("打开导出的文本数据"), this);
+    openButton_->setObjectName(QStringLiteral("btn1"));
+    importButton_ = new QPushButton(QStringLiteral("开始导入数据库"), this);
+    importButton_->setObjectName(QStringLiteral("btn2"));
+    textArea_ = new TLinesEdit(this);
+    textArea_->setObjectName(QStringLiteral("mmo1"));
+    textArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(rg2);
-    top->addWidget(edt1);
+    top->addWidget(sourceChoice_);
+    top->addWidget(otherSeparator_);
     top->addStretch();
-    top->addWidget(btn1);
-    top->addWidget(btn2);
+    top->addWidget(openButton_);
+    top->addWidget(importButton_);
     auto *layout = new QGridLayout(this);
     layout->addLayout(top, 0, 0);
-    layout->addWidget(mmo1, 1, 0);
+    layout->addWidget(textArea_, 1, 0);
     layout->setRowStretch(1, 1);
     resize(1120, 410);
 
-    connect(rg2, &TRadioGroup::clicked, this, [this] { rg2Click(); });
-    connect(btn1, &QPushButton::clicked, this, ui::guarded(this, &TImportForm::btn1Click));
-    connect(btn2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(sourceChoice_, &TRadioGroup::clicked, this, [this] { sourceChosen(); });
+    connect(openButton_, &QPushButton::clicked, this, ui::guarded(this, &TImportForm::openSourceFile));
+    connect(importButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TImportForm::rg2Click()
+bool TImportForm::fromParadoxTable() const
 {
-    edt1->setVisible(rg2->ItemIndex() == 3);
+    return sourceChoice_->ItemIndex() == kQ7Item;
 }
 
-void TImportForm::btn1Click()
+std::optional<char> TImportForm::separator() const
 {
-    dlgOpen.owner = this;
-    if (rg2->ItemIndex() == kQ7Item) {
-        dlgOpen.filter = QStringLiteral("请选择Q7数据库文件 (*.db)");
-        const QString path = ui::modalUi().openFile(dlgOpen);
+    assert(!fromParadoxTable());
+    return chosenSeparator(sourceChoice_->ItemIndex(), *otherSeparator_);
+}
+
+void TImportForm::sourceChosen()
+{
+    otherSeparator_->setVisible(sourceChoice_->ItemIndex() == kOtherSeparatorItem);
+}
+
+void TImportForm::openSourceFile()
+{
+    openRequest_.owner = this;
+    if (fromParadoxTable()) {
+        openRequest_.filter = QStringLiteral("请选择Q7数据库文件 (*.db)");
+        const QString path = ui::modalUi().openFile(openRequest_);
         if (!path.isEmpty())
-            mmo1->setPlainText(path);
+            textArea_->setPlainText(path);
         return;
     }
-    dlgOpen.filter = QStringLiteral("文本文件 (*.txt)");
-    const QString path = ui::modalUi().openFile(dlgOpen);
+    openRequest_.filter = QStringLiteral("文本文件 (*.txt)");
+    const QString path = ui::modalUi().openFile(openRequest_);
     if (!path.isEmpty())
-        loadExportedText(*mmo1, path);
+        loadExportedText(*textArea_, path);
 }
 
 } // namespace torvik::exchange

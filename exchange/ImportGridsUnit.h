@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QPushButton;
 
 namespace torvik::exchange {
@@ -19,19 +21,32 @@ class TSeparatorEdit;
 class TImportForm : public QDialog {
     Q_OBJECT
 public:
+    // The source item "Q7数据库": the area holds the Paradox table's path.
     static constexpr int kQ7Item = 4;
 
     explicit TImportForm(QWidget *parent = nullptr);
 
-    TRadioGroup *rg2 = nullptr;
-    TSeparatorEdit *edt1 = nullptr;
-    TLinesEdit *mmo1 = nullptr;
-    QPushButton *btn1 = nullptr;
-    QPushButton *btn2 = nullptr;
-    ui::FileRequest dlgOpen;
+    // The user's answer.
+    bool fromParadoxTable() const;
+    // For text: the chosen separator, none when "其它符号" has no character.
+    std::optional<char> separator() const;
+    // The text area: the lines to import, or the Paradox table's path.
+    TLinesEdit &textArea() const { return *textArea_; }
 
-    void rg2Click();
-    void btn1Click();
+private:
+    // Only "其它符号" shows the box for its character.
+    void sourceChosen();
+    // Asks for the file of the chosen source: a Paradox table's path goes
+    // into the area, a text file's lines are loaded into it.
+    void openSourceFile();
+
+    // Object names "rg2", "edt1", "mmo1", "btn1", "btn2".
+    TRadioGroup *sourceChoice_ = nullptr;
+    TSeparatorEdit *otherSeparator_ = nullptr;
+    TLinesEdit *textArea_ = nullptr;
+    QPushButton *openButton_ = nullptr;
+    QPushButton *importButton_ = nullptr;
+    ui::FileRequest openRequest_;
 };
 
 } // namespace torvik::exchange

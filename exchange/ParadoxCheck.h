@@ -5,6 +5,7 @@
 // damaged or truncated file could make it read past its buffers; everything
 // it will rely on is checked here first.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -55,12 +56,14 @@ private:
 // Why a Paradox file cannot be read, in words for the user.
 class ParadoxError : public std::exception {
 public:
-    explicit ParadoxError(QString reason) : reason_(std::move(reason)) {}
+    explicit ParadoxError(QString reason) : reason_(std::move(reason)), utf8_(reason_.toUtf8()) {}
     const QString &reason() const { return reason_; }
-    const char *what() const noexcept override { return "Paradox table cannot be read"; }
+    // The reason, as every exception of ours that is not the dataset's says it.
+    const char *what() const noexcept override { return utf8_.constData(); }
 
 private:
     QString reason_;
+    QByteArray utf8_;
 };
 
 } // namespace torvik::exchange

@@ -1,5 +1,7 @@
 #include "exchange/SeparatorEdit.h"
 
+#include <cassert>
+
 #include <QRegularExpressionValidator>
 
 namespace torvik::exchange {
@@ -27,6 +29,7 @@ std::optional<char> chosenSeparator(int itemIndex, const TSeparatorEdit &other)
     case 2:
         return '\t';
     default:
+        assert(itemIndex == kOtherSeparatorItem);
         return other.separator();
     }
 }

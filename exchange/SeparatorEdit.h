@@ -19,6 +19,9 @@ public:
     std::optional<char> separator() const;
 };
 
+// The item "其它符号" of a separator choice: the box's character separates.
+inline constexpr int kOtherSeparatorItem = 3;
+
 // The separator of the items "分号（；）", "逗号（，）", "TAB" and
 // "其它符号" (the box's character); none for an empty box.
 std::optional<char> chosenSeparator(int itemIndex, const TSeparatorEdit &other);

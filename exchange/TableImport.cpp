@@ -1,6 +1,7 @@
 #include "exchange/TableImport.h"
 
 #include "dataset/DataSet.h"
+#include "dataset/FailureText.h"
 #include "dataset/SqliteDB.h"
 #include "exchange/FileError.h"
 #include "exchange/HexText.h"
@@ -22,22 +23,6 @@ std::string gbk(const QString &text)
     return text::toGbk(text);
 }
 
-// The message of whatever ended the row, as GBK.
-std::string reasonOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const dataset::EDatasetLayerError &e) {
-        return e.message();
-    } catch (const text::GbkEncodingError &e) {
-        // Named by its code: the character itself has no GBK form to show in.
-        const char32_t code = e.offending().toUcs4().value(0);
-        return gbk(QStringLiteral("字符 U+%1 无法以GBK编码保存").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-}
-
 // Runs one row; a failure comes back as ImportRefused naming where it was.
 // The place is only spelled out for a failure: a million rows would
 // otherwise format a million texts nobody reads.
@@ -49,7 +34,7 @@ void refusedAs(const Where &where, int rowsAdded, Fn &&row)
     } catch (const ImportRefused &) {
         throw;
     } catch (const std::exception &) {
-        throw ImportRefused(gbk(where()) + reasonOf(std::current_exception()), rowsAdded);
+        throw ImportRefused(gbk(where()) + dataset::failureTextGbk(std::current_exception()), rowsAdded);
     }
 }
 
@@ -208,7 +193,8 @@ ImportOutcome inExclusiveImport(dataset::TSqliteDB &connection, ExchangeProgress
         try {
             connection.Commit();
         } catch (const std::exception &) {
-            throw dataset::EDatabaseError(reasonOf(failure) + "\r\n" + reasonOf(std::current_exception()));
+            throw dataset::EDatabaseError(dataset::failureTextGbk(failure) + "\r\n"
+                                          + dataset::failureTextGbk(std::current_exception()));
         }
         progress.step();
         std::rethrow_exception(failure);

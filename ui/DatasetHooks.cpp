@@ -1,8 +1,8 @@
 #include "ui/DatasetHooks.h"
 
+#include "dataset/FailureText.h"
 #include "dataset/UiHooks.h"
 #include "text/Gbk.h"
-#include "ui/ErrorReport.h"
 #include "ui/ModalUi.h"
 
 #include <QApplication>
@@ -10,13 +10,24 @@
 
 namespace torvik::ui {
 
+namespace {
+
+// The error box every reported failure ends in.
+void showFailure(std::exception_ptr error)
+{
+    modalUi().message({nullptr, QCoreApplication::applicationName(), dataset::failureText(error), MessageIcon::Error,
+                       MessageButtons::Ok});
+}
+
+} // namespace
+
 void installDatasetHooks()
 {
     dataset::setMessageHandler([](const std::string &gbkText) {
         modalUi().message({nullptr, QCoreApplication::applicationName(), text::fromGbk(gbkText), MessageIcon::None,
                            MessageButtons::Ok});
     });
-    dataset::setErrorReporter([](std::exception_ptr error) { showException(error); });
+    dataset::setErrorReporter(&showFailure);
     dataset::setBusyCursorHandler([](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);

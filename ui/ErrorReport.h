@@ -4,10 +4,11 @@
 // is shown as its message text in a message box (through the modal seam) and
 // the state reached before the error stays. Qt's own frames are not
 // exception-safe, so every entry point of ours that Qt calls (a slot, a timer)
-// is wrapped with guarded(); the application's notify() override covers event
-// handlers.
+// is wrapped with guarded(), which reports through dataset::reportError; a Qt
+// virtual reports through dataset::reportingLater instead. The application's
+// notify() override stays as the last net under both.
 
-#include <QString>
+#include "dataset/UiHooks.h"
 
 #include <concepts>
 #include <exception>
@@ -16,15 +17,9 @@
 
 namespace torvik::ui {
 
-// The message text of an exception, decoded for display.
-QString exceptionMessage(std::exception_ptr error);
-
-// Shows the message of the exception in the application's error box.
-void showException(std::exception_ptr error);
-
-// Wraps a callable so that an exception it throws goes to showException
-// instead of unwinding through Qt. The wrapper takes exactly the arguments the
-// callable takes, so Qt's connect() can match it against a signal.
+// Wraps a callable so that an exception it throws is reported now instead of
+// unwinding through Qt. The wrapper takes exactly the arguments the callable
+// takes, so Qt's connect() can match it against a signal.
 template <class F>
 auto guarded(F f)
 {
@@ -34,7 +29,7 @@ auto guarded(F f)
         try {
             std::invoke(f, std::forward<Args>(args)...);
         } catch (...) {
-            showException(std::current_exception());
+            dataset::reportError(std::current_exception());
         }
     };
 }

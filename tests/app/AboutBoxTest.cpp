@@ -18,7 +18,7 @@ TEST(AboutBoxTest, ShowsTheProgramLinesAndClosesWithOk)
     test::ScriptedModalUi dialogs;
     TMainForm form;
     TAboutBox box(&form);
-    AboutBox = &box;
+    form.setAboutBox(&box);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("关于"));
     EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "fixed size";
     const struct {
@@ -37,10 +37,9 @@ TEST(AboutBoxTest, ShowsTheProgramLinesAndClosesWithOk)
         shownModally = QApplication::activeModalWidget() == &box;
         ok->click();
     });
-    form.HelpAbout1->trigger();
+    form.aboutAction->trigger();
     EXPECT_TRUE(shownModally);
     EXPECT_FALSE(box.isVisible());
-    AboutBox = nullptr;
 }
 
 } // namespace

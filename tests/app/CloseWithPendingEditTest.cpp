@@ -40,15 +40,15 @@ TEST(CloseWithPendingEdit, TheMainWindowPostsItAndStaysOpenWhenTheFileRefusesIt)
     form.show();
     const QString path = scratch.copyFixture(QStringLiteral("game-plain.db"));
     dialogs.replyFile(path);
-    form.FileOpen1->trigger();
+    form.openAction->trigger();
     dbwindow::TFrmDBMain *window = form.activeDatabaseWindow();
     ASSERT_NE(window, nullptr);
-    test::GridDriver grid(window->RzDBGrid1);
+    test::GridDriver grid(window->grid());
     constexpr int kWeight = 4;
 
     grid.clickCell(0, kWeight);
     grid.type(QStringLiteral("abc"));
-    form.FileExit1->trigger();
+    form.exitAction->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(form.isVisible()) << "a refused edit keeps the application open";
     ASSERT_EQ(form.childWindows().size(), 1);
@@ -58,7 +58,7 @@ TEST(CloseWithPendingEdit, TheMainWindowPostsItAndStaysOpenWhenTheFileRefusesIt)
 
     grid.editor()->selectAll();
     grid.type(QStringLiteral("55"));
-    form.FileExit1->trigger();
+    form.exitAction->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(weightOfFirstItem(path), "55");

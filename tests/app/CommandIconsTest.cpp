@@ -63,10 +63,10 @@ TEST_F(CommandIconsTest, EveryCommandHasAPictureOfItsOwn)
 {
     ThemeGuard noTheme({scratch.path(QString())}, QStringLiteral("none"));
     TMainForm form;
-    ASSERT_EQ(form.ActionList1.size(), 16);
+    ASSERT_EQ(form.commands.size(), 16);
     for (int size : {16, 22}) {
         QList<QImage> seen;
-        for (const QAction *action : form.ActionList1) {
+        for (const QAction *action : form.commands) {
             const QImage image = picture(action->icon(), size);
             ASSERT_EQ(image.size(), QSize(size, size)) << action->objectName().toStdString();
             int opaque = 0;
@@ -76,7 +76,7 @@ TEST_F(CommandIconsTest, EveryCommandHasAPictureOfItsOwn)
             EXPECT_GT(opaque, size * size / 8) << action->objectName().toStdString() << " is nearly empty at " << size;
             for (int i = 0; i < seen.size(); ++i)
                 EXPECT_NE(image, seen[i]) << action->objectName().toStdString() << " looks like "
-                                          << form.ActionList1[i]->objectName().toStdString() << " at " << size;
+                                          << form.commands[i]->objectName().toStdString() << " at " << size;
             seen.append(image);
         }
     }
@@ -91,12 +91,12 @@ TEST_F(CommandIconsTest, WithoutADesktopThemeStandardCommandsShowTheBundledTango
         const char *tango;
         QStyle::StandardPixmap wrongBefore; // what the toolbar showed by mistake
     } cases[] = {
-        {form.EditCut1, "edit-cut", QStyle::SP_DialogDiscardButton},
-        {form.EditCopy1, "edit-copy", QStyle::SP_FileDialogContentsView},
-        {form.EditPaste1, "edit-paste", QStyle::SP_DialogApplyButton},
-        {form.FileOpen1, "document-open", QStyle::SP_DialogOpenButton},
-        {form.FileExit1, "system-log-out", QStyle::SP_TitleBarCloseButton},
-        {form.HelpAbout1, "dialog-information", QStyle::SP_MessageBoxInformation},
+        {form.cutAction, "edit-cut", QStyle::SP_DialogDiscardButton},
+        {form.copyAction, "edit-copy", QStyle::SP_FileDialogContentsView},
+        {form.pasteAction, "edit-paste", QStyle::SP_DialogApplyButton},
+        {form.openAction, "document-open", QStyle::SP_DialogOpenButton},
+        {form.exitAction, "system-log-out", QStyle::SP_TitleBarCloseButton},
+        {form.aboutAction, "dialog-information", QStyle::SP_MessageBoxInformation},
     };
     for (const auto &c : cases) {
         for (int size : {16, 22})
@@ -113,13 +113,13 @@ TEST_F(CommandIconsTest, TheDesktopThemesStandardIconsComeFirst)
         const char *name;
         QRgb colour;
     } cases[] = {
-        {&TMainForm::FileOpen1, "document-open", qRgb(200, 0, 0)},
-        {&TMainForm::FileClose1, "window-close", qRgb(0, 200, 0)},
-        {&TMainForm::FileExit1, "application-exit", qRgb(0, 0, 200)},
-        {&TMainForm::EditCut1, "edit-cut", qRgb(200, 200, 0)},
-        {&TMainForm::EditCopy1, "edit-copy", qRgb(0, 200, 200)},
-        {&TMainForm::EditPaste1, "edit-paste", qRgb(200, 0, 200)},
-        {&TMainForm::HelpAbout1, "help-about", qRgb(90, 90, 90)},
+        {&TMainForm::openAction, "document-open", qRgb(200, 0, 0)},
+        {&TMainForm::closeAction, "window-close", qRgb(0, 200, 0)},
+        {&TMainForm::exitAction, "application-exit", qRgb(0, 0, 200)},
+        {&TMainForm::cutAction, "edit-cut", qRgb(200, 200, 0)},
+        {&TMainForm::copyAction, "edit-copy", qRgb(0, 200, 200)},
+        {&TMainForm::pasteAction, "edit-paste", qRgb(200, 0, 200)},
+        {&TMainForm::aboutAction, "help-about", qRgb(90, 90, 90)},
     };
     const QString root = scratch.path(QStringLiteral("desk"));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/22x22/actions")));
@@ -144,7 +144,7 @@ TEST_F(CommandIconsTest, DatabaseWindowsShowTheProgramsIcon)
     TMainForm form;
     form.show();
     dialogs.replyFile(scratch.copyFixture(QStringLiteral("game-plain.db")));
-    form.FileOpen1->trigger();
+    form.openAction->trigger();
     ASSERT_EQ(form.childWindows().size(), 1);
     QMdiSubWindow *child = form.childWindows().front();
     for (int size : {16, 32})

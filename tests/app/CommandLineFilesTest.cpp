@@ -51,8 +51,8 @@ TEST_F(CommandLineFilesTest, EveryFileOpensInItsOwnWindowOnceTheEventLoopRunsAnd
         auto *window = qobject_cast<dbwindow::TFrmDBMain *>(child);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_TRUE(window->Table->Active()) << window->windowTitle().toStdString();
-        EXPECT_GT(window->Table->RecordCount(), 0) << window->windowTitle().toStdString();
+        EXPECT_TRUE(window->table()->Active()) << window->windowTitle().toStdString();
+        EXPECT_GT(window->table()->RecordCount(), 0) << window->windowTitle().toStdString();
     }
     EXPECT_EQ(form.mdiArea()->activeSubWindow()->windowTitle(), b) << "the last file named is in front";
 }

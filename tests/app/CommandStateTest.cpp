@@ -47,38 +47,38 @@ protected:
 
     QList<QAction *> windowCommands() const
     {
-        return {form.WindowCascade1, form.WindowTileHorizontal1, form.WindowTileVertical1, form.WindowMinimizeAll1,
-                form.WindowArrangeAll1};
+        return {form.cascadeAction, form.tileHorizontallyAction, form.tileVerticallyAction, form.minimizeAllAction,
+                form.arrangeIconsAction};
     }
 };
 
 TEST_F(CommandStateTest, WithoutChildWindowsOnlyTheFrameCommandsAreEnabled)
 {
-    EXPECT_TRUE(form.FileOpen1->isEnabled());
-    EXPECT_TRUE(form.FileExit1->isEnabled());
-    EXPECT_TRUE(form.HelpAbout1->isEnabled());
-    EXPECT_FALSE(form.FileClose1->isEnabled());
+    EXPECT_TRUE(form.openAction->isEnabled());
+    EXPECT_TRUE(form.exitAction->isEnabled());
+    EXPECT_TRUE(form.aboutAction->isEnabled());
+    EXPECT_FALSE(form.closeAction->isEnabled());
     for (QAction *a : windowCommands())
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_FALSE(form.EditCut1->isEnabled());
-    EXPECT_FALSE(form.EditCopy1->isEnabled());
-    for (QAction *a : {form.ActFileExport, form.ActFileImport, form.ActEncryptedDatabase, form.ActDecryptDatabase})
+    EXPECT_FALSE(form.cutAction->isEnabled());
+    EXPECT_FALSE(form.copyAction->isEnabled());
+    for (QAction *a : {form.exportAction, form.importAction, form.encryptAction, form.decryptAction})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 }
 
 TEST_F(CommandStateTest, WindowCommandsFollowTheChildWindowsAndCloseClosesTheActiveOne)
 {
     addChildWithField(QStringLiteral("/a.db"));
-    EXPECT_TRUE(form.FileClose1->isEnabled());
+    EXPECT_TRUE(form.closeAction->isEnabled());
     for (QAction *a : windowCommands())
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
-    form.FileClose1->trigger();
+    form.closeAction->trigger();
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.childWindows().isEmpty());
-    EXPECT_FALSE(form.FileClose1->isEnabled());
+    EXPECT_FALSE(form.closeAction->isEnabled());
     for (QAction *a : windowCommands())
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 }
@@ -91,28 +91,28 @@ TEST_F(CommandStateTest, ClipboardCommandsFollowTheFocusedFieldAndTheClipboard)
     ASSERT_EQ(QApplication::focusWidget(), edit);
     edit->setText(QStringLiteral("骷髅"));
     edit->deselect();
-    EXPECT_FALSE(form.EditCut1->isEnabled());
-    EXPECT_FALSE(form.EditCopy1->isEnabled());
-    EXPECT_FALSE(form.EditPaste1->isEnabled());
+    EXPECT_FALSE(form.cutAction->isEnabled());
+    EXPECT_FALSE(form.copyAction->isEnabled());
+    EXPECT_FALSE(form.pasteAction->isEnabled());
 
     edit->selectAll();
-    EXPECT_TRUE(form.EditCut1->isEnabled());
-    EXPECT_TRUE(form.EditCopy1->isEnabled());
-    form.EditCopy1->trigger();
+    EXPECT_TRUE(form.cutAction->isEnabled());
+    EXPECT_TRUE(form.copyAction->isEnabled());
+    form.copyAction->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("骷髅"));
-    EXPECT_TRUE(form.EditPaste1->isEnabled());
+    EXPECT_TRUE(form.pasteAction->isEnabled());
 
-    form.EditCut1->trigger();
+    form.cutAction->trigger();
     EXPECT_EQ(edit->text(), QString());
-    EXPECT_FALSE(form.EditCut1->isEnabled());
-    form.EditPaste1->trigger();
-    form.EditPaste1->trigger();
+    EXPECT_FALSE(form.cutAction->isEnabled());
+    form.pasteAction->trigger();
+    form.pasteAction->trigger();
     EXPECT_EQ(edit->text(), QStringLiteral("骷髅骷髅"));
 
     edit->setReadOnly(true);
     edit->selectAll();
-    EXPECT_FALSE(form.EditCut1->isEnabled()) << "nothing to cut from a read-only field";
-    EXPECT_TRUE(form.EditCopy1->isEnabled());
+    EXPECT_FALSE(form.cutAction->isEnabled()) << "nothing to cut from a read-only field";
+    EXPECT_TRUE(form.copyAction->isEnabled());
 }
 
 TEST_F(CommandStateTest, WindowMenuListsTheOpenChildWindowsAndActivatesTheChosenOne)
@@ -123,7 +123,7 @@ TEST_F(CommandStateTest, WindowMenuListsTheOpenChildWindowsAndActivatesTheChosen
     QStringList listed;
     QList<QAction *> entries;
     bool pastSeparator = false;
-    for (QAction *a : form.Window1->actions()) {
+    for (QAction *a : form.windowMenu->actions()) {
         if (a->isSeparator()) {
             pastSeparator = true;
             continue;
@@ -140,7 +140,7 @@ TEST_F(CommandStateTest, WindowMenuListsTheOpenChildWindowsAndActivatesTheChosen
     EXPECT_EQ(form.mdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("/data/a.db"));
 
     form.refreshWindowMenu(); // rebuilt, not appended
-    EXPECT_EQ(form.Window1->actions().size(), 5 + 1 + 2);
+    EXPECT_EQ(form.windowMenu->actions().size(), 5 + 1 + 2);
 }
 
 } // namespace

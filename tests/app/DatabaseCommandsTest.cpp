@@ -42,7 +42,7 @@ protected:
 
     QList<QAction *> databaseCommands() const
     {
-        return {form.ActFileExport, form.ActFileImport, form.ActEncryptedDatabase, form.ActDecryptDatabase};
+        return {form.exportAction, form.importAction, form.encryptAction, form.decryptAction};
     }
 
     // Opens the file in the editor, answering the password prompt when one is given.
@@ -50,7 +50,7 @@ protected:
     {
         if (!password.isEmpty())
             dialogs.replyPassword(password);
-        form.OpenDatabaseWindow(path);
+        form.openDatabaseWindow(path);
         EXPECT_TRUE(dialogs.allRepliesUsed());
         return form.activeDatabaseWindow();
     }
@@ -65,7 +65,7 @@ protected:
     // The grid's open in-place editor (a closed one lingers hidden until deleted).
     static QLineEdit *openEditor(const TFrmDBMain &window)
     {
-        for (QLineEdit *editor : window.RzDBGrid1->findChildren<QLineEdit *>(QStringLiteral("InplaceEditor")))
+        for (QLineEdit *editor : window.grid()->findChildren<QLineEdit *>(QStringLiteral("InplaceEditor")))
             if (editor->isVisible())
                 return editor;
         return nullptr;
@@ -75,7 +75,7 @@ protected:
     // content; the editor stays open.
     static void typeIntoCell(TFrmDBMain &window, int row, int column, const QString &text)
     {
-        dbwindow::TDbGrid *grid = window.RzDBGrid1;
+        dbwindow::TDbGrid *grid = window.grid();
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(row, column));
         QTest::keyClick(grid, Qt::Key_F2);
@@ -92,7 +92,7 @@ protected:
         QLineEdit *editor = openEditor(window);
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Down);
-        ASSERT_EQ(window.Table->State(), dataset::TDataSetState::dsBrowse);
+        ASSERT_EQ(window.table()->State(), dataset::TDataSetState::dsBrowse);
     }
 
     // One value read through a connection of its own, keyed with the password's GBK bytes.
@@ -110,7 +110,7 @@ TEST_F(DatabaseCommandsTest, CommandsFollowTheActiveDatabaseWindowAndDoNothingWi
 {
     for (QAction *command : databaseCommands()) {
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
-        form.ActFileExecute(command);
+        form.runDatabaseCommand(command);
     }
     EXPECT_TRUE(dialogs.asked().empty());
 
@@ -121,7 +121,7 @@ TEST_F(DatabaseCommandsTest, CommandsFollowTheActiveDatabaseWindowAndDoNothingWi
     form.mdiArea()->setActiveSubWindow(other);
     for (QAction *command : databaseCommands()) {
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
-        form.ActFileExecute(command);
+        form.runDatabaseCommand(command);
     }
     EXPECT_TRUE(dialogs.asked().empty());
 
@@ -133,18 +133,18 @@ TEST_F(DatabaseCommandsTest, CommandsFollowTheActiveDatabaseWindowAndDoNothingWi
 
     window->showMinimized();
     ASSERT_EQ(form.activeDatabaseWindow(), window);
-    EXPECT_TRUE(form.ActFileExport->isEnabled());
-    EXPECT_TRUE(form.ActFileImport->isEnabled());
-    EXPECT_FALSE(form.ActEncryptedDatabase->isEnabled());
-    EXPECT_FALSE(form.ActDecryptDatabase->isEnabled());
+    EXPECT_TRUE(form.exportAction->isEnabled());
+    EXPECT_TRUE(form.importAction->isEnabled());
+    EXPECT_FALSE(form.encryptAction->isEnabled());
+    EXPECT_FALSE(form.decryptAction->isEnabled());
 
     window->showNormal();
     for (QAction *command : databaseCommands())
         EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
 
     // Only a command object carries a tag; tags past 3 are no command.
-    form.ActFileExecute(nullptr);
-    form.ActFileExecute(window);
+    form.runDatabaseCommand(nullptr);
+    form.runDatabaseCommand(window);
     const std::string before = test::readFileBytes(path);
     for (int tag : {4, 200, 255})
         RunDatabaseCommand(*window, std::uint8_t(tag));
@@ -161,7 +161,7 @@ TEST_F(DatabaseCommandsTest, EncryptingKeepsThePendingEditAndLaterEditsAndTheNex
     typeIntoCell(*window, 2, 1, QStringLiteral("压缩干粮")); // still in the cell editor
 
     dialogs.replyNewPassword(password);
-    form.ActEncryptedDatabase->trigger();
+    form.encryptAction->trigger();
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].kind, test::ScriptedModalUi::Asked::NewPassword);
     EXPECT_TRUE(dialogs.messagesAsked().empty()) << "no box on success";
@@ -182,8 +182,8 @@ TEST_F(DatabaseCommandsTest, EncryptingKeepsThePendingEditAndLaterEditsAndTheNex
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].kind, test::ScriptedModalUi::Asked::Password);
-    EXPECT_EQ(window->RzDBGrid1->model()->index(2, 1).data().toString(), QStringLiteral("压缩干粮"));
-    EXPECT_EQ(window->RzDBGrid1->model()->index(3, 1).data().toString(), QStringLiteral("金创药"));
+    EXPECT_EQ(window->grid()->model()->index(2, 1).data().toString(), QStringLiteral("压缩干粮"));
+    EXPECT_EQ(window->grid()->model()->index(3, 1).data().toString(), QStringLiteral("金创药"));
     EXPECT_EQ(readValue(path, password, kItemName + "3"), gbk(QStringLiteral("金创药")));
 }
 
@@ -193,7 +193,7 @@ TEST_F(DatabaseCommandsTest, EncryptingAnEncryptedDatabaseChangesItsPasswordAndT
     TFrmDBMain *window = open(path, QStringLiteral("123456"));
     ASSERT_NE(window, nullptr);
     dialogs.replyNewPassword(QStringLiteral("654321"));
-    form.ActEncryptedDatabase->trigger();
+    form.encryptAction->trigger();
     EXPECT_TRUE(dialogs.messagesAsked().empty());
     EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("数据库密码已更改：") + path);
 
@@ -214,7 +214,7 @@ TEST_F(DatabaseCommandsTest, DecryptAsksFirstCancelLeavesTheFileAndOkGivesAFileT
     const std::string before = test::readFileBytes(path);
 
     dialogs.replyMessage(ui::MessageResult::Cancel);
-    form.ActDecryptDatabase->trigger();
+    form.decryptAction->trigger();
     auto asked = dialogs.messagesAsked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].owner, nullptr) << "the application's box";
@@ -226,7 +226,7 @@ TEST_F(DatabaseCommandsTest, DecryptAsksFirstCancelLeavesTheFileAndOkGivesAFileT
 
     dialogs.clear();
     dialogs.replyMessage(ui::MessageResult::Ok);
-    form.ActDecryptDatabase->trigger();
+    form.decryptAction->trigger();
     EXPECT_EQ(dialogs.messagesAsked().size(), 1u) << "only the question";
     EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("数据库已解密：") + path);
 
@@ -247,7 +247,7 @@ TEST_F(DatabaseCommandsTest, DecryptingAPlainDatabaseChangesNothingAndSaysNothin
     ASSERT_NE(open(path), nullptr);
     const std::string before = test::readFileBytes(path);
     dialogs.replyMessage(ui::MessageResult::Ok);
-    form.ActDecryptDatabase->trigger();
+    form.decryptAction->trigger();
     EXPECT_EQ(dialogs.messagesAsked().size(), 1u) << "only the question";
     EXPECT_EQ(test::readFileBytes(path), before);
 }
@@ -271,7 +271,7 @@ TEST_F(DatabaseCommandsTest, ARefusedReKeyIsShownAndTheFileAndTheWindowStayUnder
         dialogs.clear();
         TFrmDBMain *window = open(path, QStringLiteral("123456"));
         ASSERT_NE(window, nullptr);
-        window->SqliteDB1->setTimeOut(100); // the game server would not let go within the 5 s either
+        window->database()->setTimeOut(100); // the game server would not let go within the 5 s either
         const std::string before = test::readFileBytes(path);
         {
             test::TestDb server(path, "123456");
@@ -279,10 +279,10 @@ TEST_F(DatabaseCommandsTest, ARefusedReKeyIsShownAndTheFileAndTheWindowStayUnder
             dialogs.clear();
             if (c.encrypt) {
                 dialogs.replyNewPassword(QStringLiteral("other"));
-                form.ActEncryptedDatabase->trigger();
+                form.encryptAction->trigger();
             } else {
                 dialogs.replyMessage(ui::MessageResult::Ok);
-                form.ActDecryptDatabase->trigger();
+                form.decryptAction->trigger();
             }
             const auto asked = dialogs.messagesAsked();
             ASSERT_FALSE(asked.empty());
@@ -312,7 +312,7 @@ TEST_F(DatabaseCommandsTest, TheFrameShowsAWaitCursorWhileTheFileIsRewritten)
             shapeDuring = cursor->shape();
     });
     dialogs.replyNewPassword(QStringLiteral("pw"));
-    form.ActEncryptedDatabase->trigger();
+    form.encryptAction->trigger();
     EXPECT_EQ(shapeDuring, int(Qt::WaitCursor));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

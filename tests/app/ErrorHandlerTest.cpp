@@ -1,5 +1,8 @@
 #include "dataset/Errors.h"
+#include "dataset/FailureText.h"
 #include "dataset/UiHooks.h"
+#include "dbwindow/PowerTest.h"
+#include "exchange/ParadoxCheck.h"
 #include "tests/support/ScriptedModalUi.h"
 #include "text/Gbk.h"
 #include "ui/DatasetHooks.h"
@@ -9,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <new>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -91,6 +95,89 @@ TEST_F(ErrorHandlerTest, GuardedMembersTakeTheSignalsArguments)
     EXPECT_TRUE(dialogs.messagesAsked().empty());
     slot(-1);
     expectOneErrorBox(QStringLiteral("negative"));
+}
+
+// Every kind of failure, from the layer that raises it to the box the user
+// reads: the dataset layer's GBK bytes (the engine's text among them)
+// decoded once, the text layer's Unicode, everything else's UTF-8.
+TEST_F(ErrorHandlerTest, EachKindOfFailureReachesTheBoxAsTheMessageTheUserReads)
+{
+    const QString emoji = QString::fromUtf8("😀");
+    const QString engineText = QStringLiteral("no such table: 怪物\r\nSQL语句:select * from 怪物");
+    const struct {
+        const char *kind;
+        std::exception_ptr error;
+        QString shown;
+    } cases[] = {
+        {"engine text in a dataset error", std::make_exception_ptr(dataset::EDatabaseError(text::toGbk(engineText))),
+         engineText},
+        {"a message given word for word",
+         std::make_exception_ptr(dataset::ESqliteError("Cannot post into a read-only dataset")),
+         QStringLiteral("Cannot post into a read-only dataset")},
+        {"a conversion error", std::make_exception_ptr(dataset::EConvertError(text::toGbk(QStringLiteral("'甲' 无效")))),
+         QStringLiteral("'甲' 无效")},
+        {"a character GBK lacks",
+         [&] {
+             try {
+                 text::toGbk(emoji);
+             } catch (...) {
+                 return std::current_exception();
+             }
+             return std::exception_ptr();
+         }(),
+         QStringLiteral("字符“%1”无法以GBK编码保存").arg(emoji)},
+        {"a damaged Paradox table", std::make_exception_ptr(exchange::ParadoxError(QStringLiteral("文件头已损坏"))),
+         QStringLiteral("文件头已损坏")},
+        {"a floating-point error", std::make_exception_ptr(dbwindow::EMathError("浮点数除以零")),
+         QStringLiteral("浮点数除以零")},
+        {"memory running out", std::make_exception_ptr(std::bad_alloc()), QStringLiteral("内存不足")},
+        {"another std::exception", std::make_exception_ptr(std::runtime_error("磁盘已满")), QStringLiteral("磁盘已满")},
+        {"something that is no std::exception", std::make_exception_ptr(42), QStringLiteral("未知错误")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(c.error);
+        dialogs.clear();
+        ui::guarded([&] { std::rethrow_exception(c.error); })();
+        expectOneErrorBox(c.shown);
+        EXPECT_EQ(dataset::failureText(c.error), c.shown);
+    }
+}
+
+// The import puts the reason of a refused row into a dataset error of its
+// own: the dataset layer's bytes go in untouched (a damaged GBK byte
+// included), and a character GBK lacks is named by its code.
+TEST_F(ErrorHandlerTest, AReasonPassedOnAsGbkKeepsTheBytesAndNamesWhatGbkLacks)
+{
+    const std::string damaged = text::toGbk(QStringLiteral("值")) + "\xFF";
+    EXPECT_EQ(dataset::failureTextGbk(std::make_exception_ptr(dataset::EDatabaseError(damaged))), damaged);
+    std::exception_ptr lacking;
+    try {
+        text::toGbk(QString::fromUtf8("한"));
+    } catch (...) {
+        lacking = std::current_exception();
+    }
+    EXPECT_EQ(text::fromGbk(dataset::failureTextGbk(lacking)), QStringLiteral("字符“U+D55C”无法以GBK编码保存"));
+    EXPECT_EQ(text::fromGbk(dataset::failureTextGbk(std::make_exception_ptr(std::bad_alloc()))), QStringLiteral("内存不足"));
+}
+
+// A failure inside a Qt virtual waits for the event loop: no box while the
+// virtual runs, and the same failure met again before the loop turns (a view
+// asks once per cell) is one box.
+TEST_F(ErrorHandlerTest, AFailureInsideAVirtualIsShownOnceAfterTheEventLoopTurns)
+{
+    const auto failing = [] { throw dataset::EDatabaseError(text::toGbk(QStringLiteral("记录已被删除"))); };
+    EXPECT_FALSE(dataset::reportingLater(failing));
+    EXPECT_FALSE(dataset::reportingLater(failing));
+    EXPECT_TRUE(dataset::reportingLater([] { return true; }));
+    EXPECT_TRUE(dialogs.messagesAsked().empty()) << "no box inside the virtual";
+    QCoreApplication::processEvents();
+    expectOneErrorBox(QStringLiteral("记录已被删除"));
+
+    dialogs.clear();
+    EXPECT_FALSE(dataset::reportingLater(failing));
+    QCoreApplication::processEvents();
+    expectOneErrorBox(QStringLiteral("记录已被删除")); // once shown, the next failure is shown again
 }
 
 TEST_F(ErrorHandlerTest, DatasetHooksShowMessagesAndReportErrorsThroughTheSeam)

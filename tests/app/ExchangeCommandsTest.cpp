@@ -13,6 +13,7 @@
 #include "tests/support/ScriptedModalUi.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ProgressPane.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,46 +45,46 @@ protected:
 TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
 {
     const QString path = scratch.copyFixture("game-plain.db");
-    form.OpenDatabaseWindow(path);
+    form.openDatabaseWindow(path);
     dbwindow::TFrmDBMain *window = form.activeDatabaseWindow();
     ASSERT_NE(window, nullptr);
-    test::GridDriver grid(window->RzDBGrid1);
+    test::GridDriver grid(window->grid());
     grid.clickCell(1, 1, Qt::ControlModifier);
     grid.clickCell(3, 1, Qt::ControlModifier);
-    ASSERT_EQ(window->RzDBGrid1->SelectedRows(), (std::vector<int32_t>{1, 3}));
+    ASSERT_EQ(window->grid()->SelectedRows(), (std::vector<int32_t>{1, 3}));
 
     const QString file = scratch.path("items");
     dialogs.replyMessage(ui::MessageResult::Yes);
     dialogs.replyDialog([](QDialog &dialog) {
         auto &guide = dynamic_cast<exchange::TGuideForm &>(dialog);
-        clickMark(guide.rg1->button(2));
-        clickMark(guide.chk1);
-        QTest::mouseClick(guide.btn1, Qt::LeftButton);
+        clickMark(test::child<exchange::TRadioGroup>(guide, "rg1")->button(2));
+        clickMark(test::child<QCheckBox>(guide, "chk1"));
+        QTest::mouseClick(test::child<QPushButton>(guide, "btn1"), Qt::LeftButton);
         return dialog.result();
     });
     dialogs.replyFile(file);
-    form.ActFileExport->trigger();
+    form.exportAction->trigger();
     EXPECT_TRUE(dialogs.allRepliesUsed());
     const std::string text = test::readFileBytes(file + ".txt");
     EXPECT_EQ(text.rfind(";Idx;Name;", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 + 1); // titles, two rows, the empty line
-    EXPECT_FALSE(form.Bar->isVisible());
-    EXPECT_TRUE(window->RzDBGrid1->SelectedRows().empty()); // the grid was detached meanwhile
+    EXPECT_FALSE(form.progressPane->isVisible());
+    EXPECT_TRUE(window->grid()->SelectedRows().empty()); // the grid was detached meanwhile
 
     dialogs.replyDialog([](QDialog &dialog) {
         auto &import = dynamic_cast<exchange::TImportForm &>(dialog);
-        QTest::mouseClick(import.btn1, Qt::LeftButton);
-        QTest::mouseClick(import.btn2, Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(import, "btn1"), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(import, "btn2"), Qt::LeftButton);
         return dialog.result();
     });
     dialogs.replyFile(file + ".txt");
-    form.ActFileImport->trigger();
+    form.importAction->trigger();
     EXPECT_TRUE(dialogs.allRepliesUsed());
     EXPECT_EQ(test::TestDb(path).single("select count(*) from StdItems"), "27");
-    EXPECT_EQ(window->Table->RecordCount(), 27);
-    EXPECT_EQ(window->Table->RecNo(), 27);
-    EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 27);
-    EXPECT_FALSE(form.Bar->isVisible());
+    EXPECT_EQ(window->table()->RecordCount(), 27);
+    EXPECT_EQ(window->table()->RecNo(), 27);
+    EXPECT_EQ(window->grid()->model()->rowCount(), 27);
+    EXPECT_FALSE(form.progressPane->isVisible());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/ScriptedModalUi.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ProgressPane.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,7 @@ protected:
     {
         form.show();
         path = scratch.copyFixture("game-plain.db");
-        form.OpenDatabaseWindow(path);
+        form.openDatabaseWindow(path);
         window = form.activeDatabaseWindow();
         ASSERT_NE(window, nullptr);
     }
@@ -65,10 +66,10 @@ protected:
     };
     QMetaObject::Connection watchPane(Watch &watch, std::function<void(int)> act = {})
     {
-        return QObject::connect(form.Bar, &QProgressBar::valueChanged, form.Bar, [this, &watch, act](int value) {
+        return QObject::connect(form.progressPane, &QProgressBar::valueChanged, form.progressPane, [this, &watch, act](int value) {
             ++watch.moves;
             watch.largest = std::max(watch.largest, value);
-            watch.shown = watch.shown && form.Bar->isVisible();
+            watch.shown = watch.shown && form.progressPane->isVisible();
             if (act)
                 act(value);
         });
@@ -80,13 +81,13 @@ protected:
         const QString file = scratch.path("items");
         dialogs.replyDialog([](QDialog &dialog) {
             auto &guide = dynamic_cast<exchange::TGuideForm &>(dialog);
-            clickMark(guide.rg1->button(2));
-            clickMark(guide.chk1);
-            QTest::mouseClick(guide.btn1, Qt::LeftButton);
+            clickMark(test::child<exchange::TRadioGroup>(guide, "rg1")->button(2));
+            clickMark(test::child<QCheckBox>(guide, "chk1"));
+            QTest::mouseClick(test::child<QPushButton>(guide, "btn1"), Qt::LeftButton);
             return dialog.result();
         });
         dialogs.replyFile(file);
-        form.ActFileExport->trigger();
+        form.exportAction->trigger();
         return file + ".txt";
     }
 
@@ -94,9 +95,9 @@ protected:
     {
         dialogs.replyDialog([item](QDialog &dialog) {
             auto &import = dynamic_cast<exchange::TImportForm &>(dialog);
-            clickMark(import.rg2->button(item));
-            QTest::mouseClick(import.btn1, Qt::LeftButton);
-            QTest::mouseClick(import.btn2, Qt::LeftButton);
+            clickMark(test::child<exchange::TRadioGroup>(import, "rg2")->button(item));
+            QTest::mouseClick(test::child<QPushButton>(import, "btn1"), Qt::LeftButton);
+            QTest::mouseClick(test::child<QPushButton>(import, "btn2"), Qt::LeftButton);
             return dialog.result();
         });
         dialogs.replyFile(file);
@@ -114,18 +115,18 @@ TEST_F(LongWorkTest, ExportAndImportShowProgressAndTellTheStatusBar)
     EXPECT_EQ(status(), QStringLiteral("已导出 25 行到 %1").arg(QDir::toNativeSeparators(file)));
     EXPECT_TRUE(watch.shown);
     EXPECT_EQ(watch.largest, 25 + 39 + 2);
-    EXPECT_FALSE(form.Bar->isVisible());
+    EXPECT_FALSE(form.progressPane->isVisible());
 
     watch = {};
     replyImport(0, file);
-    form.ActFileImport->trigger();
+    form.importAction->trigger();
     EXPECT_TRUE(dialogs.allRepliesUsed());
     EXPECT_EQ(itemRows(), 50);
     EXPECT_EQ(status(), QStringLiteral("已导入 25 行：") + window->windowTitle());
     EXPECT_TRUE(watch.shown);
     EXPECT_GT(watch.largest, 25);
-    EXPECT_FALSE(form.Bar->isVisible());
-    EXPECT_FALSE(form.BarCancel->isVisible());
+    EXPECT_FALSE(form.progressPane->isVisible());
+    EXPECT_FALSE(form.stopButton->isVisible());
 }
 
 // The user stops an import once the pane shows the third part: the rows
@@ -150,7 +151,7 @@ TEST_F(LongWorkTest, AnImportStopsBetweenRowsKeepingTheRowsAdded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::TestDb(path).exec("delete from StdItems where rowid > 25");
-        window->Table->Refresh();
+        window->table()->Refresh();
         Watch watch;
         bool cancelShown = false;
         bool closeRefused = false;
@@ -159,14 +160,14 @@ TEST_F(LongWorkTest, AnImportStopsBetweenRowsKeepingTheRowsAdded)
                 closeRefused = !form.close();
             if (value != 3)
                 return;
-            cancelShown = form.BarCancel->isVisible();
+            cancelShown = form.stopButton->isVisible();
             if (c.byButton)
-                QTest::mouseClick(form.BarCancel, Qt::LeftButton);
+                QTest::mouseClick(form.stopButton, Qt::LeftButton);
             else
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
         });
         replyImport(c.item, c.file);
-        form.ActFileImport->trigger();
+        form.importAction->trigger();
         QObject::disconnect(connection);
         EXPECT_TRUE(dialogs.allRepliesUsed());
         EXPECT_TRUE(cancelShown);
@@ -178,10 +179,10 @@ TEST_F(LongWorkTest, AnImportStopsBetweenRowsKeepingTheRowsAdded)
         }
         EXPECT_GT(added, 0);
         EXPECT_LT(added, 3);
-        EXPECT_EQ(window->Table->RecordCount(), 25 + added);
+        EXPECT_EQ(window->table()->RecordCount(), 25 + added);
         EXPECT_EQ(status(), QStringLiteral("导入已停止，之前导入的 %1 行已保留：").arg(added) + window->windowTitle());
-        EXPECT_FALSE(form.Bar->isVisible());
-        EXPECT_FALSE(form.BarCancel->isVisible());
+        EXPECT_FALSE(form.progressPane->isVisible());
+        EXPECT_FALSE(form.stopButton->isVisible());
     }
 }
 
@@ -198,20 +199,20 @@ TEST_F(LongWorkTest, RowCommandsAndRekeyingShowTheirProgress)
         {"renumber",
          [&] {
              dialogs.replyMessage(ui::MessageResult::Ok);
-             window->N2->trigger();
+             test::child<QAction>(*window, "N2")->trigger();
          },
          25},
         {"encrypt",
          [&] {
              dialogs.replyNewPassword(QStringLiteral("pw"));
-             form.ActEncryptedDatabase->trigger();
+             form.encryptAction->trigger();
          },
          1},
         {"clear",
          [&] {
              dialogs.replyMessage(ui::MessageResult::Ok);
              dialogs.replyMessage(ui::MessageResult::Ok);
-             window->N5->trigger();
+             test::child<QAction>(*window, "N5")->trigger();
          },
          2},
     };
@@ -224,7 +225,7 @@ TEST_F(LongWorkTest, RowCommandsAndRekeyingShowTheirProgress)
         EXPECT_TRUE(dialogs.allRepliesUsed());
         EXPECT_TRUE(watch.shown);
         EXPECT_EQ(watch.largest, c.largest);
-        EXPECT_FALSE(form.Bar->isVisible());
+        EXPECT_FALSE(form.progressPane->isVisible());
     }
     EXPECT_EQ(test::TestDb(path, std::string("pw")).single("select count(*) from StdItems"), "0");
 }

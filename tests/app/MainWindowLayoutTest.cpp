@@ -1,4 +1,5 @@
 #include "app/MainUnit.h"
+#include "app/StatusNote.h"
 #include "tests/support/ScriptedModalUi.h"
 #include "ui/ProgressPane.h"
 
@@ -6,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -60,9 +62,9 @@ protected:
 
 TEST_F(MainWindowLayoutTest, EveryCommandHasItsCaptionHintShortcutAndTag)
 {
-    ASSERT_EQ(form.ActionList1.size(), qsizetype(std::size(kCommands)));
-    for (qsizetype i = 0; i < form.ActionList1.size(); ++i) {
-        const QAction *a = form.ActionList1[i];
+    ASSERT_EQ(form.commands.size(), qsizetype(std::size(kCommands)));
+    for (qsizetype i = 0; i < form.commands.size(); ++i) {
+        const QAction *a = form.commands[i];
         const CommandCase &c = kCommands[i];
         SCOPED_TRACE(c.name);
         EXPECT_EQ(a->objectName(), QLatin1String(c.name)) << "action list order";
@@ -90,12 +92,12 @@ TEST_F(MainWindowLayoutTest, MenusHoldTheirCommandsInOrderAndExportImportOnlyOnT
         const char *hint;
         QStringList items;
     } menus[] = {
-        {form.File1, u"文件(&F)", "File related commands",
+        {form.fileMenu, u"文件(&F)", "File related commands",
          {"FileOpen1", "FileClose1", "|", "ActEncryptedDatabase", "ActDecryptDatabase", "|", "FileExit1"}},
-        {form.Edit1, u"编辑(&E)", "Edit commands", {"EditCut1", "EditCopy1", "EditPaste1"}},
-        {form.Window1, u"窗口(&W)", "Window related commands",
+        {form.editMenu, u"编辑(&E)", "Edit commands", {"EditCut1", "EditCopy1", "EditPaste1"}},
+        {form.windowMenu, u"窗口(&W)", "Window related commands",
          {"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1", "WindowMinimizeAll1", "WindowArrangeAll1"}},
-        {form.Help1, u"帮助(&H)", "Help topics", {"HelpAbout1"}},
+        {form.helpMenu, u"帮助(&H)", "Help topics", {"HelpAbout1"}},
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(top[i], menus[i].menu->menuAction());
@@ -104,14 +106,14 @@ TEST_F(MainWindowLayoutTest, MenusHoldTheirCommandsInOrderAndExportImportOnlyOnT
         EXPECT_EQ(entries(menus[i].menu->actions()), menus[i].items);
     }
     for (const auto &m : menus) {
-        EXPECT_FALSE(m.menu->actions().contains(form.ActFileExport));
-        EXPECT_FALSE(m.menu->actions().contains(form.ActFileImport));
+        EXPECT_FALSE(m.menu->actions().contains(form.exportAction));
+        EXPECT_FALSE(m.menu->actions().contains(form.importAction));
     }
 }
 
 TEST_F(MainWindowLayoutTest, ToolbarShowsItsCommandsWithSeparators)
 {
-    EXPECT_EQ(entries(form.ToolBar2->actions()),
+    EXPECT_EQ(entries(form.commandBar->actions()),
               (QStringList{"FileOpen1", "FileClose1", "|", "ActFileExport", "ActFileImport", "|", "EditCut1", "EditCopy1",
                            "EditPaste1", "|", "WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1"}));
 }
@@ -123,16 +125,16 @@ TEST_F(MainWindowLayoutTest, CaptionClientSizeAndStatusPanes)
     EXPECT_EQ(form.height() - form.menuBar()->sizeHint().height(), 596);
 
     form.show();
-    EXPECT_EQ(form.RzStatusPane1->text(), QStringLiteral("Torvik引擎版本数据库管理工具"));
-    EXPECT_EQ(form.RzStatusPane2->text(), QStringLiteral("版本：Ver1.0"));
-    EXPECT_FALSE(form.Bar->isVisible());
-    form.Bar->show();
+    EXPECT_EQ(form.titlePane->text(), QStringLiteral("Torvik引擎版本数据库管理工具"));
+    EXPECT_EQ(form.versionPane->text(), QStringLiteral("版本：Ver1.0"));
+    EXPECT_FALSE(form.progressPane->isVisible());
+    form.progressPane->show();
     form.statusBar()->layout()->activate();
-    EXPECT_LT(form.RzStatusPane1->x(), form.Bar->x());
-    EXPECT_LT(form.Bar->x(), form.RzStatusPane2->x());
-    EXPECT_EQ(form.RzStatusPane2->geometry().right() + 1 > form.statusBar()->width() - 40, true)
+    EXPECT_LT(form.titlePane->x(), form.progressPane->x());
+    EXPECT_LT(form.progressPane->x(), form.versionPane->x());
+    EXPECT_EQ(form.versionPane->geometry().right() + 1 > form.statusBar()->width() - 40, true)
         << "the version pane sits at the right edge";
-    EXPECT_EQ(ui::mainProgressPane(), form.Bar);
+    EXPECT_EQ(ui::mainProgressPane(), form.progressPane);
 }
 
 TEST_F(MainWindowLayoutTest, ProgressPaneShowsThePercentageOfPartsComplete)
@@ -157,14 +159,20 @@ TEST_F(MainWindowLayoutTest, ProgressPaneShowsThePercentageOfPartsComplete)
     EXPECT_FALSE(bar->isVisible());
 }
 
-TEST(MainWindowLifetimeTest, TheMainFormIsReachableWhileItExists)
+// No global main window: a command's note finds the main window through
+// the child window it ran in, and the progress pane goes with its window.
+TEST(MainWindowLifetimeTest, ANoteReachesTheMainWindowOfItsChildWindow)
 {
     {
         TMainForm form;
-        EXPECT_EQ(MainForm, &form);
+        QMdiSubWindow *child = form.mdiArea()->addSubWindow(new QWidget);
+        tellInStatusBar(*child, QStringLiteral("已导出 2 行"));
+        EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("已导出 2 行"));
+        EXPECT_EQ(ui::mainProgressPane(), form.progressPane);
     }
-    EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(ui::mainProgressPane(), nullptr);
+    QWidget alone;
+    tellInStatusBar(alone, QStringLiteral("无处显示")); // outside a main window nothing is told
 }
 
 } // namespace

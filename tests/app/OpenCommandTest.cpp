@@ -24,7 +24,7 @@ protected:
     void choose(const QString &path)
     {
         dialogs.replyFile(path);
-        form.FileOpen1->trigger();
+        form.openAction->trigger();
     }
 
     QStringList captions() const
@@ -89,8 +89,8 @@ TEST_F(OpenCommandTest, ReopeningAMinimisedWindowRestoresItAndAMaximisedActiveWi
 {
     const QString a = scratch.copyFixture(QStringLiteral("game-plain.db"), QStringLiteral("a.db"));
     const QString b = scratch.copyFixture(QStringLiteral("game-plain.db"), QStringLiteral("b.db"));
-    form.OpenDatabaseWindow(a);
-    form.OpenDatabaseWindow(b);
+    form.openDatabaseWindow(a);
+    form.openDatabaseWindow(b);
     QMdiSubWindow *wa = form.childWindows()[0];
     QMdiSubWindow *wb = form.childWindows()[1];
     // The first window opened maximised and the second followed it.
@@ -99,14 +99,14 @@ TEST_F(OpenCommandTest, ReopeningAMinimisedWindowRestoresItAndAMaximisedActiveWi
     wa->showNormal();
 
     wa->showMinimized();
-    form.OpenDatabaseWindow(a);
+    form.openDatabaseWindow(a);
     EXPECT_FALSE(wa->isMinimized());
     EXPECT_FALSE(wa->isMaximized());
     EXPECT_EQ(form.mdiArea()->activeSubWindow(), wa);
 
     form.mdiArea()->setActiveSubWindow(wb);
     wb->showMaximized();
-    form.OpenDatabaseWindow(a);
+    form.openDatabaseWindow(a);
     EXPECT_FALSE(wb->isMaximized());
     EXPECT_TRUE(wa->isMaximized());
     EXPECT_EQ(form.mdiArea()->activeSubWindow(), wa);

@@ -42,7 +42,7 @@ TEST_F(WindowArrangeTest, CascadeLeavesEveryWindowAtLeast400By300)
         child->show();
         children << child;
     }
-    form.WindowCascade1->trigger();
+    form.cascadeAction->trigger();
     for (QMdiSubWindow *w : children) {
         EXPECT_GE(w->width(), 400);
         EXPECT_GE(w->height(), 300);
@@ -52,7 +52,7 @@ TEST_F(WindowArrangeTest, CascadeLeavesEveryWindowAtLeast400By300)
 TEST_F(WindowArrangeTest, TileHorizontallyStacksFullWidthWindowsTopToBottom)
 {
     children[1]->showMaximized();
-    form.WindowTileHorizontal1->trigger();
+    form.tileHorizontallyAction->trigger();
     int top = 0;
     for (QMdiSubWindow *w : children) {
         EXPECT_FALSE(w->isMaximized());
@@ -66,7 +66,7 @@ TEST_F(WindowArrangeTest, TileHorizontallyStacksFullWidthWindowsTopToBottom)
 
 TEST_F(WindowArrangeTest, TileVerticallyPutsFullHeightWindowsSideBySide)
 {
-    form.WindowTileVertical1->trigger();
+    form.tileVerticallyAction->trigger();
     int left = 0;
     for (QMdiSubWindow *w : children) {
         EXPECT_EQ(w->geometry().top(), 0);
@@ -79,11 +79,11 @@ TEST_F(WindowArrangeTest, TileVerticallyPutsFullHeightWindowsSideBySide)
 
 TEST_F(WindowArrangeTest, MinimiseAllThenArrangeIconsLinesThemUpAlongTheBottom)
 {
-    form.WindowMinimizeAll1->trigger();
+    form.minimizeAllAction->trigger();
     for (QMdiSubWindow *w : children)
         EXPECT_TRUE(w->isMinimized());
     children[0]->move(200, 10);
-    form.WindowArrangeAll1->trigger();
+    form.arrangeIconsAction->trigger();
     int left = 0;
     for (QMdiSubWindow *w : children) {
         EXPECT_EQ(w->geometry().bottom() + 1, client().height());
@@ -96,7 +96,7 @@ TEST_F(WindowArrangeTest, TilingLeavesMinimisedWindowsAlone)
 {
     children[2]->showMinimized();
     const QRect iconPlace = children[2]->geometry();
-    form.WindowTileVertical1->trigger();
+    form.tileVerticallyAction->trigger();
     EXPECT_TRUE(children[2]->isMinimized());
     EXPECT_EQ(children[2]->geometry(), iconPlace);
     EXPECT_EQ(children[0]->width() + children[1]->width(), client().width());

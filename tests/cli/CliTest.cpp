@@ -262,7 +262,7 @@ TEST_F(TorvikDb, CheckSaysWhenAFileIsNoDatabase)
             const ProcessResult run = torvikDb(args);
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(run.out, "");
-            EXPECT_NE(run.err.find("is not a database"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("不是数据库文件"), std::string::npos) << run.err;
         }
     }
 }

@@ -104,6 +104,20 @@ TEST_F(Model, TextGbkCannotHoldIsRefusedAndReported)
     EXPECT_EQ(model.data(cell).toString(), before);
 }
 
+TEST_F(Model, AFailureMetAgainBeforeTheEventLoopTurnsIsReportedOnce)
+{
+    table.setRecNo(3);
+    const QModelIndex cell = model.index(2, 1);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_FALSE(model.setData(cell, emoji));
+    EXPECT_FALSE(model.setData(cell, emoji)); // a view trying the same edit again
+    EXPECT_FALSE(model.setData(model.index(2, column("Stdmode")), "abc"));
+    EXPECT_TRUE(errors.empty()) << "no report from inside the model calls";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(errors.size(), 2u) << "one report a failure, in the order met";
+    EXPECT_NE(errors[1].find("is not a valid integer value"), std::string::npos);
+}
+
 TEST_F(Model, FailingPostIsReportedNotThrown)
 {
     ASSERT_TRUE(model.setData(model.index(0, column("Stdmode")), "abc") == false);

@@ -8,6 +8,7 @@
 #include "dbwindow/NameColors.h"
 #include "dbwindow/PowerTest.h"
 #include "tests/dbwindow/WindowDriving.h"
+#include "tests/support/NamedChild.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -64,7 +65,7 @@ TEST(PowerTestArithmetic, AZeroShieldStrengthRaisesTheDivisionError)
         realDamage(401, 5, 0);
         ADD_FAILURE() << "no error";
     } catch (const EMathError &e) {
-        EXPECT_STREQ(e.what(), "Floating point division by zero");
+        EXPECT_STREQ(e.what(), "浮点数除以零");
     }
     EXPECT_THROW(realDamage(0, 3, 0), EMathError);
 }
@@ -100,14 +101,14 @@ protected:
     void setSkill(int power, int maxPower, int defPower, int defMaxPower, int dc, int maxDc)
     {
         const std::pair<QSpinBox *, int> boxes[] = {
-            {t().EditPower, power}, {t().EditMaxPower, maxPower}, {t().EditDefPower, defPower},
-            {t().EditDefMaxPower, defMaxPower}, {t().EditDC, dc}, {t().EditMaxDC, maxDc}};
+            {box("EditPower"), power}, {box("EditMaxPower"), maxPower}, {box("EditDefPower"), defPower},
+            {box("EditDefMaxPower"), defMaxPower}, {box("EditDC"), dc}, {box("EditMaxDC"), maxDc}};
         for (const auto &[box, value] : boxes)
             typeNumber(box, QString::number(value));
     }
 
-    void test() { QTest::mouseClick(t().RzButton9, Qt::LeftButton); }
-    PowerTestControls &t() { return window->powerTest; }
+    void test() { QTest::mouseClick(test::child<QPushButton>(*window, "RzButton9"), Qt::LeftButton); }
+    QSpinBox *box(const char *name) { return test::child<QSpinBox>(*window, name); }
 };
 
 TEST_F(PowerTestWindow, TheWorkedExampleGives401And58)
@@ -115,8 +116,8 @@ TEST_F(PowerTestWindow, TheWorkedExampleGives401And58)
     setSkill(100, 100, 0, 0, 150, 300);
     for (int run = 0; run < 5; ++run) {
         test();
-        EXPECT_EQ(t().EditBasePower->value(), 401);
-        EXPECT_EQ(t().EditDamage->value(), 58);
+        EXPECT_EQ(box("EditBasePower")->value(), 401);
+        EXPECT_EQ(box("EditDamage")->value(), 58);
     }
     EXPECT_TRUE(dialogs.messagesAsked().empty());
 }
@@ -133,8 +134,8 @@ TEST_F(PowerTestWindow, TheSpreadAddsOnlyWhenPositive)
     for (const Case &c : cases) {
         setSkill(100, 100, 0, 0, c.dc, c.maxDc);
         test();
-        EXPECT_EQ(t().EditBasePower->value(), c.base) << c.dc << "/" << c.maxDc;
-        EXPECT_EQ(t().EditDamage->value(), c.damage) << c.dc << "/" << c.maxDc;
+        EXPECT_EQ(box("EditBasePower")->value(), c.base) << c.dc << "/" << c.maxDc;
+        EXPECT_EQ(box("EditDamage")->value(), c.damage) << c.dc << "/" << c.maxDc;
     }
 }
 
@@ -143,7 +144,7 @@ TEST_F(PowerTestWindow, DrawnPowerStaysInItsRange)
     setSkill(100, 110, 5, 8, 10, 9); // spread 0: adds nothing
     for (int run = 0; run < 200; ++run) {
         test();
-        const int base = t().EditBasePower->value();
+        const int base = box("EditBasePower")->value();
         ASSERT_GE(base, 10 + 100 + 5);
         ASSERT_LE(base, 10 + 109 + 5 + 2 + 2);
     }
@@ -152,42 +153,42 @@ TEST_F(PowerTestWindow, DrawnPowerStaysInItsRange)
 TEST_F(PowerTestWindow, ARealDamageBeyondTheBoxShowsAsItsMaximum)
 {
     setSkill(65535, 65535, 0, 0, 65535, 65535);
-    typeNumber(t().EditMagBubbleDefenceLevel, QStringLiteral("0"));
-    typeNumber(t().EditMagBubbleDefenceRate, QStringLiteral("0.01"));
+    typeNumber(box("EditMagBubbleDefenceLevel"), QStringLiteral("0"));
+    typeNumber(test::child<QDoubleSpinBox>(*window, "EditMagBubbleDefenceRate"), QStringLiteral("0.01"));
     test();
-    EXPECT_EQ(t().EditBasePower->value(), 65535);
-    EXPECT_EQ(t().EditDamage->value(), 65535);
+    EXPECT_EQ(box("EditBasePower")->value(), 65535);
+    EXPECT_EQ(box("EditDamage")->value(), 65535);
 }
 
 TEST_F(PowerTestWindow, ABoxWhoseTextIsNoNumberReadsAsZero)
 {
     setSkill(100, 100, 0, 0, 150, 300);
-    typeNumber(t().EditDC, QString()); // emptied, still being edited
-    ASSERT_EQ(t().EditDC->value(), 150) << "the box itself still holds its last number";
-    window->RzButton9Click();
-    EXPECT_EQ(t().EditBasePower->value(), 0 + 100 + 301);
+    typeNumber(box("EditDC"), QString()); // emptied, still being edited
+    ASSERT_EQ(box("EditDC")->value(), 150) << "the box itself still holds its last number";
+    window->runPowerTest();
+    EXPECT_EQ(box("EditBasePower")->value(), 0 + 100 + 301);
 }
 
 TEST_F(PowerTestWindow, AZeroShieldStrengthIsReportedAndLeavesTheRealDamage)
 {
     setSkill(100, 100, 0, 0, 150, 300);
     test();
-    ASSERT_EQ(t().EditDamage->value(), 58);
+    ASSERT_EQ(box("EditDamage")->value(), 58);
     setSkill(200, 200, 0, 0, 150, 300);
-    typeNumber(t().EditMagBubbleDefenceRate, QStringLiteral("0"));
+    typeNumber(test::child<QDoubleSpinBox>(*window, "EditMagBubbleDefenceRate"), QStringLiteral("0"));
     test();
-    EXPECT_EQ(t().EditBasePower->value(), 501) << "the output damage is already shown";
-    EXPECT_EQ(t().EditDamage->value(), 58) << "the real damage keeps its value";
+    EXPECT_EQ(box("EditBasePower")->value(), 501) << "the output damage is already shown";
+    EXPECT_EQ(box("EditDamage")->value(), 58) << "the real damage keeps its value";
     const auto asked = dialogs.messagesAsked();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, QStringLiteral("Floating point division by zero"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("浮点数除以零"));
     EXPECT_EQ(asked[0].icon, ui::MessageIcon::Error);
 }
 
 class NameColourSlider : public DbWindowTest {
 protected:
-    QSlider *slider() const { return window->nameColour.RzDBTrackBar1; }
-    QColor preview() const { return window->nameColour.LableMonNameColor->palette().color(QPalette::WindowText); }
+    QSlider *slider() const { return test::child<QSlider>(*window, "RzDBTrackBar1"); }
+    QColor preview() const { return test::child<QLabel>(*window, "LableMonNameColor")->palette().color(QPalette::WindowText); }
     void slide(Qt::Key key, int times = 1)
     {
         slider()->setFocus();
@@ -202,8 +203,8 @@ TEST_F(NameColourSlider, WritesTheColourIntoTheCurrentMonsterAndPreviewsIt)
     openWindow(path);
     EXPECT_EQ(preview(), QColor(Qt::black));
     choosePage(*window, 1);
-    window->Table->setRecNo(3);
-    const std::string name = window->Table->FieldByName("Name")->AsString();
+    window->table()->setRecNo(3);
+    const std::string name = window->table()->FieldByName("Name")->AsString();
     const std::string row = "select NameColor from Monster where Name='" + name + "'";
 
     slide(Qt::Key_End);
@@ -229,8 +230,8 @@ TEST_F(NameColourSlider, OnAnEmptyTableItPreviewsAndWritesNothing)
     slide(Qt::Key_PageUp);
     EXPECT_EQ(preview(), NameColorOf(10));
     EXPECT_EQ(readBack(path, "select count(*) from Monster"), "0");
-    EXPECT_EQ(window->Table->State(), dataset::TDataSetState::dsBrowse);
-    EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(window->table()->State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(window->grid()->model()->rowCount(), 0);
 }
 
 TEST_F(NameColourSlider, ARefusedWriteIsReported)
@@ -256,7 +257,7 @@ TEST_F(NameColourSlider, ShowsEachMonstersColourAsDownReachesItAndWritesNothing)
     openWindow(path);
     choosePage(*window, 1);
     const std::string before = readBack(path, "select group_concat(quote(NameColor), ',') from Monster");
-    TDbGrid *grid = window->RzDBGrid1;
+    TDbGrid *grid = window->grid();
     grid->setFocus();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->visualRect(grid->model()->index(0, 0)).center());
@@ -276,7 +277,7 @@ TEST_F(NameColourSlider, ShowsEachMonstersColourAsDownReachesItAndWritesNothing)
 TEST_F(PowerTestWindow, TheSkillInputsFollowTheCurrentSkillAsDownReachesIt)
 {
     choosePage(*window, 2);
-    TDbGrid *grid = window->RzDBGrid1;
+    TDbGrid *grid = window->grid();
     grid->setFocus();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->visualRect(grid->model()->index(0, 0)).center());
@@ -284,17 +285,17 @@ TEST_F(PowerTestWindow, TheSkillInputsFollowTheCurrentSkillAsDownReachesIt)
     const int maxPower[] = {100, 120, 0, 260, 10};
     for (int row = 0; row < 5; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(window->powerTest.EditPower->value(), power[row]);
-        EXPECT_EQ(window->powerTest.EditMaxPower->value(), maxPower[row]);
-        EXPECT_EQ(window->powerTest.EditMagicName->text(),
+        EXPECT_EQ(test::child<QSpinBox>(*window, "EditPower")->value(), power[row]);
+        EXPECT_EQ(test::child<QSpinBox>(*window, "EditMaxPower")->value(), maxPower[row]);
+        EXPECT_EQ(test::child<QLineEdit>(*window, "EditMagicName")->text(),
                   grid->model()->index(row, 1).data().toString());
         if (row < 4)
             QTest::keyClick(grid, Qt::Key_Down);
     }
     // A search moves the current row too.
-    typeInto(window->RzEdit4, grid->model()->index(3, 1).data().toString());
-    QTest::keyClick(window->RzEdit4, Qt::Key_Return);
-    EXPECT_EQ(window->powerTest.EditPower->value(), 200);
+    typeInto(test::child<QLineEdit>(*window, "RzEdit4"), grid->model()->index(3, 1).data().toString());
+    QTest::keyClick(test::child<QLineEdit>(*window, "RzEdit4"), Qt::Key_Return);
+    EXPECT_EQ(test::child<QSpinBox>(*window, "EditPower")->value(), 200);
 }
 
 } // namespace

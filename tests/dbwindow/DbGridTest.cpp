@@ -7,6 +7,7 @@
 #include "dbwindow/GridDelegate.h"
 #include "tests/support/GridDriver.h"
 #include "text/Gbk.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,7 @@ protected:
     {
         path = scratch.copyFixture(QStringLiteral("game-plain.db"));
         openWindow(path);
-        grid = window->RzDBGrid1;
+        grid = window->grid();
         grid->setFocus();
     }
 
@@ -58,11 +59,11 @@ TEST_F(DbGridTest, AnEditedCellReachesTheFileWhenTheRowIsLeft)
     QLineEdit *editor = typeInto(cell(2, 1), QStringLiteral("压缩干粮"));
     ASSERT_NE(editor, nullptr);
     pressEnter(editor);
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsEdit) << "Enter writes the field, it does not post";
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsEdit) << "Enter writes the field, it does not post";
     EXPECT_EQ(readBack(path, "select Name from StdItems where Idx=2"), text::toGbk(QStringLiteral("干粮")));
 
     grid->setCurrentIndex(cell(3, 1)); // leaving the row posts it
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(readBack(path, "select Name from StdItems where Idx=2"), text::toGbk(QStringLiteral("压缩干粮")));
     EXPECT_EQ(cell(2, 1).data().toString(), QStringLiteral("压缩干粮"));
     EXPECT_TRUE(dialogs.messagesAsked().empty());
@@ -71,7 +72,7 @@ TEST_F(DbGridTest, AnEditedCellReachesTheFileWhenTheRowIsLeft)
 TEST_F(DbGridTest, TheNavigatorPostsAnEditAndTheFileHasItAtOnce)
 {
     ASSERT_TRUE(grid->model()->setData(cell(0, 22), QStringLiteral("75")));
-    window->DBNavigator->BtnClick(NavigateButton::Post);
+    window->navigator()->BtnClick(NavigateButton::Post);
     EXPECT_EQ(readBack(path, "select Price from StdItems where Idx=0"), "75");
 }
 
@@ -84,7 +85,7 @@ TEST_F(DbGridTest, ACharacterGbkCannotHoldIsRefusedWithAMessageAndNothingIsWritt
     const auto asked = dialogs.messagesAsked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].text.contains(QStringLiteral("\u0E01"))) << asked[0].text.toStdString();
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse);
     grid->setCurrentIndex(cell(5, 1));
     EXPECT_EQ(readBack(path, "select Name from StdItems where Idx=4"), before);
     EXPECT_EQ(cell(4, 1).data().toString(), QStringLiteral("木剑"));
@@ -100,13 +101,13 @@ TEST_F(DbGridTest, EnterMovesOneColumnRightAndStaysOnTheLast)
     pressEnter(grid);
     EXPECT_EQ(grid->currentIndex(), cell(1, last));
     EXPECT_EQ(grid->model()->rowCount(), 25) << "no new row";
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse);
 
     QLineEdit *editor = typeInto(cell(1, last), QStringLiteral("3"));
     ASSERT_NE(editor, nullptr);
     pressEnter(editor);
     EXPECT_EQ(grid->currentIndex(), cell(1, last));
-    EXPECT_EQ(window->Table->Fields()[last]->AsString(), "3");
+    EXPECT_EQ(window->table()->Fields()[last]->AsString(), "3");
 }
 
 TEST_F(DbGridTest, TabMovesBetweenCells)
@@ -140,11 +141,11 @@ TEST_F(DbGridTest, AnUntouchedNewRowIsDroppedWhenTheGridLosesTheFocus)
     ASSERT_TRUE(grid->hasFocus());
     grid->setCurrentIndex(cell(3, 0));
     QTest::keyClick(grid, Qt::Key_Insert);
-    ASSERT_EQ(window->Table->State(), TDataSetState::dsInsert);
+    ASSERT_EQ(window->table()->State(), TDataSetState::dsInsert);
     EXPECT_EQ(grid->model()->rowCount(), 26);
-    window->RzEdit1->setFocus();
+    test::child<QLineEdit>(*window, "RzEdit1")->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(grid->model()->rowCount(), 25);
     EXPECT_EQ(readBack(path, "select count(*) from StdItems"), "25");
 }
@@ -158,9 +159,9 @@ TEST_F(DbGridTest, SeveralWholeRowsCanBeSelected)
     // Ids stay with their rows: a row inserted in front and posted does not
     // shift them, and gets a new id of its own.
     grid->setCurrentIndex(cell(0, 0));
-    window->Table->Insert();
-    window->Table->FieldByName("Idx")->setAsInteger(900);
-    window->Table->Post();
+    window->table()->Insert();
+    window->table()->FieldByName("Idx")->setAsInteger(900);
+    window->table()->Post();
     grid->clearSelection();
     grid->selectionModel()->select(cell(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->selectionModel()->select(cell(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -172,29 +173,29 @@ TEST_F(DbGridTest, SeveralWholeRowsCanBeSelected)
 TEST_F(DbGridTest, ThePopupMenuFollowsFilterTableAndSelection)
 {
     grid->clearSelection();
-    window->pm1Popup();
-    EXPECT_TRUE(window->N2->isVisible());
-    EXPECT_TRUE(window->N5->isEnabled());
-    EXPECT_FALSE(window->N1->isEnabled());
-    EXPECT_FALSE(window->N4->isEnabled());
+    window->prepareRowMenu();
+    EXPECT_TRUE(test::child<QAction>(*window, "N2")->isVisible());
+    EXPECT_TRUE(test::child<QAction>(*window, "N5")->isEnabled());
+    EXPECT_FALSE(test::child<QAction>(*window, "N1")->isEnabled());
+    EXPECT_FALSE(test::child<QAction>(*window, "N4")->isEnabled());
 
-    window->Table->setFilter("Stdmode=5");
+    window->table()->setFilter("Stdmode=5");
     ASSERT_GT(grid->model()->rowCount(), 0);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, grid->visualRect(cell(0, 0)).center());
-    window->pm1Popup();
-    EXPECT_FALSE(window->N2->isVisible());
-    EXPECT_FALSE(window->N5->isEnabled());
-    EXPECT_TRUE(window->N1->isEnabled());
-    EXPECT_TRUE(window->N4->isEnabled());
+    window->prepareRowMenu();
+    EXPECT_FALSE(test::child<QAction>(*window, "N2")->isVisible());
+    EXPECT_FALSE(test::child<QAction>(*window, "N5")->isEnabled());
+    EXPECT_TRUE(test::child<QAction>(*window, "N1")->isEnabled());
+    EXPECT_TRUE(test::child<QAction>(*window, "N4")->isEnabled());
 
     choosePage(*window, 1);
-    window->pm1Popup();
-    EXPECT_FALSE(window->N2->isVisible()) << "renumbering is for items only";
-    EXPECT_TRUE(window->N5->isEnabled());
+    window->prepareRowMenu();
+    EXPECT_FALSE(test::child<QAction>(*window, "N2")->isVisible()) << "renumbering is for items only";
+    EXPECT_TRUE(test::child<QAction>(*window, "N5")->isEnabled());
 
     const QStringList captions = [&] {
         QStringList out;
-        for (const QAction *a : window->pm1->actions())
+        for (const QAction *a : test::child<QMenu>(*window, "pm1")->actions())
             out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     }();
@@ -205,22 +206,22 @@ TEST_F(DbGridTest, ThePopupMenuFollowsFilterTableAndSelection)
 
 TEST_F(DbGridTest, ACellClickOnTheSkillsPageFillsThePowerTestAndFailuresChangeNothing)
 {
-    window->RzDBGrid1CellClick(1); // items page: nothing
-    EXPECT_EQ(window->powerTest.EditMagicName->text(), QString());
+    window->showCurrentSkill(); // items page: nothing
+    EXPECT_EQ(test::child<QLineEdit>(*window, "EditMagicName")->text(), QString());
 
     choosePage(*window, 2);
-    window->Table->setRecNo(2);
-    window->RzDBGrid1CellClick(0);
-    EXPECT_EQ(window->powerTest.EditMagicName->text(), QStringLiteral("治愈术"));
-    EXPECT_EQ(window->powerTest.EditPower->value(), 50);
-    EXPECT_EQ(window->powerTest.EditMaxPower->value(), 120);
-    EXPECT_EQ(window->powerTest.EditDefPower->value(), 10);
-    EXPECT_EQ(window->powerTest.EditDefMaxPower->value(), 30);
+    window->table()->setRecNo(2);
+    window->showCurrentSkill();
+    EXPECT_EQ(test::child<QLineEdit>(*window, "EditMagicName")->text(), QStringLiteral("治愈术"));
+    EXPECT_EQ(test::child<QSpinBox>(*window, "EditPower")->value(), 50);
+    EXPECT_EQ(test::child<QSpinBox>(*window, "EditMaxPower")->value(), 120);
+    EXPECT_EQ(test::child<QSpinBox>(*window, "EditDefPower")->value(), 10);
+    EXPECT_EQ(test::child<QSpinBox>(*window, "EditDefMaxPower")->value(), 30);
 
-    window->Table->Close(); // fields are gone: every read fails before any write
-    window->RzDBGrid1CellClick(0);
-    EXPECT_EQ(window->powerTest.EditMagicName->text(), QStringLiteral("治愈术"));
-    EXPECT_EQ(window->powerTest.EditMaxPower->value(), 120);
+    window->table()->Close(); // fields are gone: every read fails before any write
+    window->showCurrentSkill();
+    EXPECT_EQ(test::child<QLineEdit>(*window, "EditMagicName")->text(), QStringLiteral("治愈术"));
+    EXPECT_EQ(test::child<QSpinBox>(*window, "EditMaxPower")->value(), 120);
     EXPECT_TRUE(dialogs.messagesAsked().empty()) << "the handler swallows its errors";
 }
 
@@ -242,7 +243,7 @@ TEST_F(DbGridTest, ABlobCellShowsHexAndTypedHexWritesThoseBytes)
                                                      "INSERT INTO StdItems VALUES (2, x'10');"));
     delete window.data();
     openWindow(path);
-    grid = window->RzDBGrid1;
+    grid = window->grid();
     test::GridDriver driver(grid);
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("00FF41C8"));
 
@@ -272,7 +273,7 @@ TEST_F(DbGridTest, ALongBlobCellShowsItsLengthAndEditsAsHex)
                                                      "INSERT INTO StdItems VALUES (3, NULL, 'c');"));
     delete window.data();
     openWindow(path);
-    grid = window->RzDBGrid1;
+    grid = window->grid();
     const auto *delegate = qobject_cast<const GridDelegate *>(grid->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     const auto shown = [&](int row, int column) { return delegate->shownText(grid->model()->index(row, column)); };
@@ -302,20 +303,20 @@ TEST_F(DbGridTest, TheNavigatorHasTenButtonsWithTheirHintsAndMovesTheGrid)
     const char16_t *hints[] = {u"到首记录", u"上一记录", u"下一记录", u"到尾记录", u"增加数据",
                                u"删除数据", u"修改数据", u"保存修改", u"取消修改", u"刷新数据"};
     for (int i = 0; i < kNavigateButtons; ++i)
-        EXPECT_EQ(window->DBNavigator->button(NavigateButton(i))->toolTip(), QString::fromUtf16(hints[i])) << i;
+        EXPECT_EQ(window->navigator()->button(NavigateButton(i))->toolTip(), QString::fromUtf16(hints[i])) << i;
 
-    window->DBNavigator->BtnClick(NavigateButton::Last);
+    window->navigator()->BtnClick(NavigateButton::Last);
     EXPECT_EQ(grid->currentIndex().row(), 24);
-    EXPECT_FALSE(window->DBNavigator->button(NavigateButton::Next)->isEnabled());
-    EXPECT_TRUE(window->DBNavigator->button(NavigateButton::First)->isEnabled());
-    EXPECT_FALSE(window->DBNavigator->button(NavigateButton::Post)->isEnabled());
-    window->DBNavigator->BtnClick(NavigateButton::Edit);
-    EXPECT_TRUE(window->DBNavigator->button(NavigateButton::Post)->isEnabled());
-    EXPECT_TRUE(window->DBNavigator->button(NavigateButton::Cancel)->isEnabled());
-    window->DBNavigator->BtnClick(NavigateButton::Cancel);
-    window->DBNavigator->BtnClick(NavigateButton::First);
+    EXPECT_FALSE(window->navigator()->button(NavigateButton::Next)->isEnabled());
+    EXPECT_TRUE(window->navigator()->button(NavigateButton::First)->isEnabled());
+    EXPECT_FALSE(window->navigator()->button(NavigateButton::Post)->isEnabled());
+    window->navigator()->BtnClick(NavigateButton::Edit);
+    EXPECT_TRUE(window->navigator()->button(NavigateButton::Post)->isEnabled());
+    EXPECT_TRUE(window->navigator()->button(NavigateButton::Cancel)->isEnabled());
+    window->navigator()->BtnClick(NavigateButton::Cancel);
+    window->navigator()->BtnClick(NavigateButton::First);
     EXPECT_EQ(grid->currentIndex().row(), 0);
-    EXPECT_FALSE(window->DBNavigator->button(NavigateButton::Prior)->isEnabled());
+    EXPECT_FALSE(window->navigator()->button(NavigateButton::Prior)->isEnabled());
 }
 
 } // namespace

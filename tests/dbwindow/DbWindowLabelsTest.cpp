@@ -3,6 +3,7 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
+#include "tests/support/NamedChild.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -20,11 +21,11 @@ protected:
 
     QCheckBox *fieldNameBox(int page) const
     {
-        QCheckBox *boxes[] = {window->RzCheckBox1, window->RzCheckBox2, window->RzCheckBox3, window->RzCheckBox4,
-                              window->RzCheckBox7};
+        QCheckBox *boxes[] = {test::child<QCheckBox>(*window, "RzCheckBox1"), test::child<QCheckBox>(*window, "RzCheckBox2"), test::child<QCheckBox>(*window, "RzCheckBox3"), test::child<QCheckBox>(*window, "RzCheckBox4"),
+                              test::child<QCheckBox>(*window, "RzCheckBox7")};
         return boxes[page];
     }
-    void reopen() { window->DBNavigator->BtnClick(NavigateButton::Refresh); }
+    void reopen() { window->navigator()->BtnClick(NavigateButton::Refresh); }
 };
 
 TEST_F(DbWindowLabelsTest, FieldNameBoxesStartAsTheirPagesExpect)
@@ -42,7 +43,7 @@ TEST_F(DbWindowLabelsTest, SkillAndDemonPagesShowLabelsAtOnceAndTheirBoxesAgreeA
     for (int page : {2, 3}) {
         SCOPED_TRACE(page);
         choosePage(*window, page);
-        ASSERT_TRUE(window->Table->Active());
+        ASSERT_TRUE(window->table()->Active());
         EXPECT_FALSE(fieldNameBox(page)->isChecked()) << "the box says what the titles show";
         EXPECT_EQ(titles(*window), pageLabels(page));
 
@@ -63,11 +64,11 @@ TEST_F(DbWindowLabelsTest, MonsterLabelsFollowTheBoxAcrossReopens)
 {
     choosePage(*window, 1);
     EXPECT_EQ(titles(*window), fieldNames(*window));
-    window->RzCheckBox2->click();
+    test::child<QCheckBox>(*window, "RzCheckBox2")->click();
     EXPECT_EQ(titles(*window), pageLabels(1));
     reopen();
     EXPECT_EQ(titles(*window), pageLabels(1));
-    window->RzCheckBox2->click();
+    test::child<QCheckBox>(*window, "RzCheckBox2")->click();
     EXPECT_EQ(titles(*window), fieldNames(*window));
     reopen();
     EXPECT_EQ(titles(*window), fieldNames(*window));
@@ -78,26 +79,26 @@ TEST_F(DbWindowLabelsTest, PetPageIsLabelledAndItemsGetLabelsWhenTheirBoxIsClear
     choosePage(*window, 4);
     EXPECT_EQ(titles(*window), pageLabels(4));
     choosePage(*window, 0);
-    window->RzCheckBox1->click();
+    test::child<QCheckBox>(*window, "RzCheckBox1")->click();
     EXPECT_EQ(titles(*window), pageLabels(0));
 }
 
 TEST_F(DbWindowLabelsTest, APageChangeResetsTheItemsFilterControlsAndKeepsTheExactBoxes)
 {
-    window->RzComboBox1->setCurrentIndex(6);
-    window->RzEdit1->setText(QStringLiteral("剑"));
-    window->CheckBox2->setChecked(true);
-    window->RzEdit2->setText(QStringLiteral("鸡"));
-    window->Table->setFilter("Stdmode=5");
+    test::child<QComboBox>(*window, "RzComboBox1")->setCurrentIndex(6);
+    test::child<QLineEdit>(*window, "RzEdit1")->setText(QStringLiteral("剑"));
+    test::child<QCheckBox>(*window, "CheckBox2")->setChecked(true);
+    test::child<QLineEdit>(*window, "RzEdit2")->setText(QStringLiteral("鸡"));
+    window->table()->setFilter("Stdmode=5");
     choosePage(*window, 1);
-    EXPECT_EQ(window->Table->Filter(), "");
-    EXPECT_FALSE(window->Table->Filtered());
-    EXPECT_EQ(window->RzEdit2->text(), QString()) << "the page that becomes active clears its name field";
+    EXPECT_EQ(window->table()->Filter(), "");
+    EXPECT_FALSE(window->table()->Filtered());
+    EXPECT_EQ(test::child<QLineEdit>(*window, "RzEdit2")->text(), QString()) << "the page that becomes active clears its name field";
     choosePage(*window, 0);
-    EXPECT_EQ(window->RzComboBox1->currentIndex(), 0);
-    EXPECT_EQ(window->RzEdit1->text(), QString());
-    EXPECT_TRUE(window->CheckBox2->isChecked());
-    EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 25);
+    EXPECT_EQ(test::child<QComboBox>(*window, "RzComboBox1")->currentIndex(), 0);
+    EXPECT_EQ(test::child<QLineEdit>(*window, "RzEdit1")->text(), QString());
+    EXPECT_TRUE(test::child<QCheckBox>(*window, "CheckBox2")->isChecked());
+    EXPECT_EQ(window->grid()->model()->rowCount(), 25);
 }
 
 class ColumnPositionTest : public DbWindowTest {};
@@ -114,11 +115,11 @@ TEST_F(ColumnPositionTest, LabelsGoByPositionWithFewerAndMoreColumnsThanTheList)
                        "insert into StdItems values ('木剑', 0, 5);") +
             monster);
     openWindow(path);
-    window->RzCheckBox1->click();
+    test::child<QCheckBox>(*window, "RzCheckBox1")->click();
     EXPECT_EQ(titles(*window), pageLabels(0).mid(0, 3)) << "surplus labels unused; Name carries the first label";
 
     choosePage(*window, 1);
-    window->RzCheckBox2->click();
+    test::child<QCheckBox>(*window, "RzCheckBox2")->click();
     const QStringList shown = titles(*window);
     ASSERT_EQ(shown.size(), 36);
     EXPECT_EQ(shown.mid(0, 34), pageLabels(1));
@@ -129,11 +130,11 @@ TEST_F(ColumnPositionTest, ApplyingLabelsWithoutAnOpenTableOrForAnUnknownPageDoe
 {
     {
         TFrmDBMain unopened;
-        unopened.ApplyColumnLabels(0);
-        EXPECT_EQ(unopened.RzDBGrid1->model()->columnCount(), 0);
+        unopened.showColumnLabels(0);
+        EXPECT_EQ(unopened.grid()->model()->columnCount(), 0);
     }
     openWindow(scratch.copyFixture(QStringLiteral("game-plain.db")));
-    window->ApplyColumnLabels(7);
+    window->showColumnLabels(7);
     EXPECT_EQ(titles(*window), fieldNames(*window));
 }
 

@@ -2,11 +2,12 @@
 
 #include "codec/CodecVfs.h"
 #include "dataset/SqliteTable.h"
-#include "dbwindow/GameVocabulary.h"
+#include "dbwindow/GamePages.h"
 #include "text/Gbk.h"
 #include "ui/DatasetHooks.h"
 
 #include "dbwindow/DbGrid.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ TFrmDBMain *DbWindowTest::openWindow(const QString &path)
     window->setWindowTitle(path);
     frame.addSubWindow(window);
     window->show();
-    window->OpenDatabase(path);
+    window->openDatabase(path);
     return window;
 }
 
@@ -52,7 +53,7 @@ void DbWindowTest::processDeferredDeletes()
 QStringList DbWindowTest::titles(const TFrmDBMain &w) const
 {
     QStringList out;
-    const QAbstractItemModel *model = w.RzDBGrid1->model();
+    const QAbstractItemModel *model = w.grid()->model();
     for (int c = 0; c < model->columnCount(); ++c)
         out << model->headerData(c, Qt::Horizontal).toString();
     return out;
@@ -61,14 +62,14 @@ QStringList DbWindowTest::titles(const TFrmDBMain &w) const
 QStringList DbWindowTest::fieldNames(const TFrmDBMain &w) const
 {
     QStringList out;
-    for (int i = 0; i < w.Table->FieldCount(); ++i)
-        out << text::fromGbk(w.Table->Fields()[i]->FieldName());
+    for (int i = 0; i < w.table()->FieldCount(); ++i)
+        out << text::fromGbk(w.table()->Fields()[i]->FieldName());
     return out;
 }
 
 void DbWindowTest::choosePage(TFrmDBMain &w, int page)
 {
-    w.RzPageControl1->tabBar()->setCurrentIndex(page);
+    test::child<QTabWidget>(w, "RzPageControl1")->tabBar()->setCurrentIndex(page);
 }
 
 QString makeDatabase(const test::ScratchDir &dir, const QString &name, const QString &sql)

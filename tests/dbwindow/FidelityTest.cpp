@@ -31,7 +31,7 @@ protected:
         openWindow(path);
         if (page != 0)
             choosePage(*window, page);
-        grid = window->RzDBGrid1;
+        grid = window->grid();
         driver.emplace(grid);
         window->activateWindow();
         grid->setFocus();
@@ -43,8 +43,8 @@ protected:
     }
     int viewRowOfRowid(int64_t rowid) const
     {
-        for (int row = 0; row < window->Table->RecordCount(); ++row)
-            if (window->Table->RowidAt(row) == rowid)
+        for (int row = 0; row < window->table()->RecordCount(); ++row)
+            if (window->table()->RowidAt(row) == rowid)
                 return row;
         ADD_FAILURE() << "no row with rowid " << rowid;
         return -1;
@@ -75,10 +75,10 @@ TEST_P(EditOneField, LeavesEveryOtherFieldAsTheFileHeldIt)
 {
     const PageEdit &edit = GetParam();
     open(scratch.copyFixture(QStringLiteral("game-plain.db")), edit.page);
-    ASSERT_EQ(window->Table->TableName(), edit.table);
+    ASSERT_EQ(window->table()->TableName(), edit.table);
     const int row = 1;
-    const int64_t rowid = window->Table->RowidAt(row);
-    const std::string otherName = window->Table->Fields()[edit.otherColumn]->FieldName();
+    const int64_t rowid = window->table()->RowidAt(row);
+    const std::string otherName = window->table()->Fields()[edit.otherColumn]->FieldName();
     test::execOnFile(path, std::string("update ") + edit.table + " set " + otherName + "=" + edit.otherValue +
                                " where rowid=" + std::to_string(rowid));
     test::TableImage expected = test::tableImage(path, edit.table);
@@ -88,7 +88,7 @@ TEST_P(EditOneField, LeavesEveryOtherFieldAsTheFileHeldIt)
     driver->press(Qt::Key_Up);
 
     EXPECT_TRUE(dialogs.messagesAsked().empty()) << messages();
-    EXPECT_EQ(window->Table->State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), dataset::TDataSetState::dsBrowse);
     expected[rowid][size_t(edit.column)] = "integer 77";
     EXPECT_EQ(test::imageDifferences(expected, test::tableImage(path, edit.table)), "");
 }
@@ -105,8 +105,8 @@ TEST_F(FidelityTest, ANewRowShowsAndStoresTheSchemasDefaults)
 {
     open(scratch.copyFixture(QStringLiteral("game-plain.db")));
     const test::TableImage before = test::tableImage(path, "StdItems");
-    const int stock = window->Table->FieldByName("Stock")->Index();
-    const int jin = window->Table->FieldByName("Jin")->Index();
+    const int stock = window->table()->FieldByName("Stock")->Index();
+    const int jin = window->table()->FieldByName("Jin")->Index();
     driver->clickCell(2, 0);
     driver->press(Qt::Key_Insert);
     EXPECT_EQ(shown(2, stock), "0") << "the literal default shows before the row is posted";
@@ -123,10 +123,10 @@ TEST_F(FidelityTest, ANewRowShowsAndStoresTheSchemasDefaults)
     for (const auto &[rowid, values] : after)
         if (!before.count(rowid))
             added = values;
-    const auto &fields = window->Table->Fields();
+    const auto &fields = window->table()->Fields();
     for (int i = 0; i < fields.Count(); ++i) {
         const std::string name = fields[i]->FieldName();
-        const bool zeroDefault = i >= window->Table->FieldByName("Stock")->Index() && name != "NeedRealm" &&
+        const bool zeroDefault = i >= window->table()->FieldByName("Stock")->Index() && name != "NeedRealm" &&
                                  name != "Jin" && name != "Mu";
         std::string expected = zeroDefault ? "integer 0" : "null NULL";
         if (name == "Idx")
@@ -143,13 +143,13 @@ TEST_F(FidelityTest, ANameLongerThanItsDeclaredSizeIsShownWholeAndSurvivesEdits)
     const std::string whole = text::toGbk(QStringLiteral("超长名字的神秘宝物"));
     ASSERT_EQ(whole.size(), 18u);
     int row = -1;
-    for (int r = 0; r < window->Table->RecordCount() && row < 0; ++r)
+    for (int r = 0; r < window->table()->RecordCount() && row < 0; ++r)
         if (shown(r, 0) == QStringLiteral("23"))
             row = r;
     ASSERT_GE(row, 0);
     EXPECT_EQ(shown(row, 1), QStringLiteral("超长名字的神秘宝物"));
-    const int64_t rowid = window->Table->RowidAt(row);
-    const int price = window->Table->FieldByName("Price")->Index();
+    const int64_t rowid = window->table()->RowidAt(row);
+    const int price = window->table()->FieldByName("Price")->Index();
 
     // Another field of the row: the name stays whole.
     test::TableImage expected = test::tableImage(path, "StdItems");
@@ -195,8 +195,8 @@ TEST_F(FidelityTest, ARowidPast32BitsIsTheRowItsEditReaches)
     open(file);
     const int row = viewRowOfRowid(4294967301);
     ASSERT_GE(row, 0);
-    const int price = window->Table->FieldByName("Price")->Index();
-    const int weight = window->Table->FieldByName("Weight")->Index();
+    const int price = window->table()->FieldByName("Price")->Index();
+    const int weight = window->table()->FieldByName("Weight")->Index();
     EXPECT_EQ(shown(row, price), QStringLiteral("5000000000"));
     test::TableImage expected = test::tableImage(path, "StdItems");
     driver->clickCell(row, weight);

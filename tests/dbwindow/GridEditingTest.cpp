@@ -12,6 +12,7 @@
 #include "dbwindow/DbNavigator.h"
 #include "tests/support/GridDriver.h"
 #include "text/Gbk.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +75,7 @@ protected:
         path = scratch.copyFixture(QStringLiteral("game-plain.db"));
         before = tableRows(path, "StdItems");
         openWindow(path);
-        grid = window->RzDBGrid1;
+        grid = window->grid();
         driver.emplace(grid);
         window->activateWindow();
         grid->setFocus();
@@ -91,7 +92,7 @@ protected:
     void type(const QString &text) { driver->type(text); }
     void clickNavigator(NavigateButton which)
     {
-        QTest::mouseClick(window->DBNavigator->button(which), Qt::LeftButton);
+        QTest::mouseClick(window->navigator()->button(which), Qt::LeftButton);
         QApplication::processEvents();
     }
 
@@ -165,14 +166,14 @@ TEST_P(NewRowTest, GivesExactlyOneNewRowWithTheTypedNameAndLeavesEveryOtherRowAs
         press(Qt::Key_Up);
         break;
     }
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(dialogs.messagesAsked().empty()) << messages();
     const auto added = newRowsAndCheckTheRest();
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0][kNameColumn], text::toGbk(name));
     EXPECT_EQ(grid->model()->rowCount(), 26);
     // The grid and the dataset are on the same row.
-    EXPECT_EQ(currentRow(), window->Table->ActiveViewRow());
+    EXPECT_EQ(currentRow(), window->table()->ActiveViewRow());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayIn, NewRowTest,
@@ -195,8 +196,8 @@ TEST_P(LeaveRowTest, TheTypedValueLandsInItsOwnRowAndTheGridIsWhereTheDatasetIs)
     type(QStringLiteral("4321"));
     press(way.key, way.modifiers);
     EXPECT_NE(currentRow(), 5) << way.name;
-    EXPECT_EQ(currentRow(), window->Table->ActiveViewRow()) << way.name;
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse) << way.name;
+    EXPECT_EQ(currentRow(), window->table()->ActiveViewRow()) << way.name;
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse) << way.name;
     EXPECT_TRUE(dialogs.messagesAsked().empty()) << messages();
     before[6][size_t(way.column)] = "4321";
     EXPECT_TRUE(newRowsAndCheckTheRest().empty()) << way.name;
@@ -218,12 +219,12 @@ TEST_F(GridEditingTest, InsertThenEscapeLeavesTheFileUnchanged)
     clickCell(2, kNameColumn);
     press(Qt::Key_Insert);
     EXPECT_EQ(currentRow(), 2);
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsInsert);
     type(QStringLiteral("不要"));
     press(Qt::Key_Escape);
-    if (window->Table->State() != TDataSetState::dsBrowse)
+    if (window->table()->State() != TDataSetState::dsBrowse)
         press(Qt::Key_Escape);
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(grid->model()->rowCount(), 25);
     EXPECT_EQ(grid->model()->index(currentRow(), kNameColumn).data().toString(), QStringLiteral("干粮"));
     press(Qt::Key_Down);
@@ -248,7 +249,7 @@ TEST_F(GridEditingTest, ARefusedValueKeepsTheRowInEditWithTheTypedTextAndEscapeR
     press(Qt::Key_Down);
     ASSERT_EQ(dialogs.messagesAsked().size(), 1u) << "the refusal is shown";
     EXPECT_EQ(currentRow(), 3) << "the grid stays on the row";
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsEdit);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->text(), QStringLiteral("abc"));
 
@@ -265,7 +266,7 @@ TEST_F(GridEditingTest, ARefusedValueKeepsTheRowInEditWithTheTypedTextAndEscapeR
     press(Qt::Key_Up);
     EXPECT_EQ(currentRow(), 6);
     press(Qt::Key_Escape);
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(grid->model()->index(6, kWeightColumn).data().toString(), QString::fromStdString(before[7][kWeightColumn]));
     press(Qt::Key_Up);
     EXPECT_EQ(currentRow(), 5);
@@ -348,7 +349,7 @@ TEST_F(GridEditingTest, CtrlVPastesIntoACellAndABlockFillsRowsAndAddsNewOnes)
     QGuiApplication::clipboard()->setText(QStringLiteral("55"));
     clickCell(3, kWeightColumn);
     press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsEdit);
     EXPECT_EQ(grid->model()->index(3, kWeightColumn).data().toString(), QStringLiteral("55"));
     press(Qt::Key_Down);
     EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=4"), "55");
@@ -358,7 +359,7 @@ TEST_F(GridEditingTest, CtrlVPastesIntoACellAndABlockFillsRowsAndAddsNewOnes)
     QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\r\n3\t4\r\n5\t6\r\n"));
     clickCell(24, kWeightColumn);
     press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(readBack(path, "select Weight || ',' || Anicount from StdItems where rowid=25"), "1,2");
     before[25][kWeightColumn] = "1";
     before[25][kWeightColumn + 1] = "2";
@@ -385,7 +386,7 @@ TEST_F(GridEditingTest, APastedValueTheColumnRefusesStopsThePasteWithItsRowInEdi
     ASSERT_EQ(dialogs.messagesAsked().size(), 1u) << "the refusal is shown";
     EXPECT_EQ(readBack(path, "select quote(Weight) from StdItems where rowid=6"), "11");
     EXPECT_EQ(currentRow(), 6);
-    EXPECT_EQ(window->Table->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(window->table()->State(), TDataSetState::dsEdit);
     press(Qt::Key_Escape);
     before[6][kWeightColumn] = "11";
     EXPECT_TRUE(newRowsAndCheckTheRest().empty());
@@ -414,9 +415,9 @@ TEST_F(GridEditingTest, TheSelectionHoldsExactlyTheRowsTheUserSelected)
 {
     EXPECT_TRUE(grid->SelectedRows().empty()) << "after an open";
     const auto menuFollows = [&](bool anySelected) {
-        window->pm1Popup();
-        EXPECT_EQ(window->N1->isEnabled(), anySelected);
-        EXPECT_EQ(window->N4->isEnabled(), anySelected);
+        window->prepareRowMenu();
+        EXPECT_EQ(test::child<QAction>(*window, "N1")->isEnabled(), anySelected);
+        EXPECT_EQ(test::child<QAction>(*window, "N4")->isEnabled(), anySelected);
     };
     menuFollows(false);
 
@@ -463,7 +464,7 @@ TEST_F(GridEditingTest, TheSelectionHoldsExactlyTheRowsTheUserSelected)
 
     clickCell(1, 0, Qt::ControlModifier);
     ASSERT_FALSE(grid->SelectedRows().empty());
-    window->DataSource->setEnabled(false);
+    window->dataSource()->setEnabled(false);
     EXPECT_TRUE(grid->SelectedRows().empty()) << "after detaching";
 }
 
@@ -508,10 +509,10 @@ TEST_F(GridEditingTest, HundredsOfEditsLeaveAtMostOneCellEditorUnderTheGrid)
 TEST_F(GridEditingTest, ALabelToggleChangesTitlesWithoutReadingTheRowsAgain)
 {
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
-    QTest::mouseClick(window->RzCheckBox1, Qt::LeftButton);
-    EXPECT_FALSE(window->RzCheckBox1->isChecked());
+    QTest::mouseClick(test::child<QCheckBox>(*window, "RzCheckBox1"), Qt::LeftButton);
+    EXPECT_FALSE(test::child<QCheckBox>(*window, "RzCheckBox1")->isChecked());
     EXPECT_EQ(titles(*window), pageLabels(0));
-    QTest::mouseClick(window->RzCheckBox1, Qt::LeftButton);
+    QTest::mouseClick(test::child<QCheckBox>(*window, "RzCheckBox1"), Qt::LeftButton);
     EXPECT_EQ(titles(*window), fieldNames(*window));
     EXPECT_EQ(resets.count(), 0);
 }
@@ -525,7 +526,7 @@ TEST_F(GridEditingTest, ColumnsAreWideEnoughForTheirNumbersFurtherDown)
                        " insert into StdItems select i, 'x', case when i = 199 then 9876543 else i end from n;"));
     delete window.data();
     openWindow(path2);
-    grid = window->RzDBGrid1;
+    grid = window->grid();
     driver.emplace(grid);
     grid->setFocus();
     press(Qt::Key_End, Qt::ControlModifier);

@@ -12,6 +12,7 @@
 #include "dbwindow/DbGrid.h"
 #include "tests/support/FileImage.h"
 #include "tests/support/GridDriver.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QTest>
@@ -26,14 +27,6 @@ namespace {
 
 constexpr int kRows = 30000;
 
-template <typename T>
-T *named(const QObject *window, const char *name)
-{
-    T *found = window->findChild<T *>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 class LargeTableTest : public DbWindowTest {
 protected:
     QString makeItems(const QString &name)
@@ -47,8 +40,8 @@ protected:
                            "INSERT INTO Monster VALUES ('鸡', 255);")
                 .arg(kRows));
     }
-    dataset::TSqliteTable *table() const { return named<dataset::TSqliteTable>(window, "Table"); }
-    TDbGrid *grid() const { return named<TDbGrid>(window, "RzDBGrid1"); }
+    dataset::TSqliteTable *table() const { return test::child<dataset::TSqliteTable>(*window, "Table"); }
+    TDbGrid *grid() const { return test::child<TDbGrid>(*window, "RzDBGrid1"); }
     void readToTheEnd()
     {
         while (table()->StillReading())
@@ -92,9 +85,9 @@ TEST_F(LargeTableTest, AnEditADeleteAndASearchWhileReadingGiveTheFileOfTheSameAf
         for (const int row : {5, 6, 7})
             driver.clickCell(row, 0, Qt::ControlModifier);
         dialogs.replyMessage(ui::MessageResult::Ok);
-        ASSERT_TRUE(chooseFromPopup(*window, 6, named<QAction>(window, "N4")));
-        typeInto(named<QLineEdit>(window, "RzEdit1"), QStringLiteral("item2999"));
-        QTest::mouseClick(named<QPushButton>(window, "RzButton1"), Qt::LeftButton);
+        ASSERT_TRUE(chooseFromPopup(*window, 6, test::child<QAction>(*window, "N4")));
+        typeInto(test::child<QLineEdit>(*window, "RzEdit1"), QStringLiteral("item2999"));
+        QTest::mouseClick(test::child<QPushButton>(*window, "RzButton1"), Qt::LeftButton);
         EXPECT_EQ(shownColumn(*window, "Idx"), (QStringList{QStringLiteral("2999"), QStringLiteral("29990"), QStringLiteral("29991"),
                                                             QStringLiteral("29992"), QStringLiteral("29993"), QStringLiteral("29994"),
                                                             QStringLiteral("29995"), QStringLiteral("29996"), QStringLiteral("29997"),
@@ -130,7 +123,7 @@ TEST_F(LargeTableTest, APageRoundTripReadsNothingUntilAnotherConnectionWroteTheF
     readToTheEnd();
     std::vector<std::string> statements;
     sqlite3_trace_v2(
-        named<dataset::TSqliteDB>(window, "SqliteDB1")->Handle(), SQLITE_TRACE_STMT,
+        test::child<dataset::TSqliteDB>(*window, "SqliteDB1")->Handle(), SQLITE_TRACE_STMT,
         [](unsigned, void *self, void *statement, void *) {
             static_cast<std::vector<std::string> *>(self)->push_back(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
             return 0;

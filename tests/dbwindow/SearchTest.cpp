@@ -7,6 +7,7 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
+#include "tests/support/NamedChild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,9 +64,9 @@ protected:
     PageControls controlsOf(int page) const
     {
         switch (page) {
-        case 0: return {window->RzEdit1, window->CheckBox2, window->RzButton1, "Name"};
-        case 1: return {window->RzEdit2, window->CheckBox4, window->RzButton4, "Name"};
-        default: return {window->RzEdit4, window->CheckBox6, window->RzButton5, "MagName"};
+        case 0: return {test::child<QLineEdit>(*window, "RzEdit1"), test::child<QCheckBox>(*window, "CheckBox2"), test::child<QPushButton>(*window, "RzButton1"), "Name"};
+        case 1: return {test::child<QLineEdit>(*window, "RzEdit2"), test::child<QCheckBox>(*window, "CheckBox4"), test::child<QPushButton>(*window, "RzButton4"), "Name"};
+        default: return {test::child<QLineEdit>(*window, "RzEdit4"), test::child<QCheckBox>(*window, "CheckBox6"), test::child<QPushButton>(*window, "RzButton5"), "MagName"};
         }
     }
 
@@ -83,7 +84,7 @@ protected:
             QTest::mouseClick(c.button, Qt::LeftButton);
     }
 
-    QComboBox *categories() const { return window->RzComboBox1; }
+    QComboBox *categories() const { return test::child<QComboBox>(*window, "RzComboBox1"); }
 };
 
 struct SearchCase {
@@ -135,36 +136,36 @@ TEST_F(SearchTest, PartialSearchIsCaseSensitiveAndAnEmptyFieldListsAllAgain)
 
     window->activateWindow();
     QApplication::setActiveWindow(window->window());
-    window->RzButton4->setFocus();
+    test::child<QPushButton>(*window, "RzButton4")->setFocus();
     search(c, QString(), false, false);
-    EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 25);
-    EXPECT_TRUE(window->Table->Filter().empty());
-    EXPECT_EQ(QApplication::focusWidget(), window->RzEdit1) << "an empty search focuses the field";
+    EXPECT_EQ(window->grid()->model()->rowCount(), 25);
+    EXPECT_TRUE(window->table()->Filter().empty());
+    EXPECT_EQ(QApplication::focusWidget(), test::child<QLineEdit>(*window, "RzEdit1")) << "an empty search focuses the field";
 }
 
 TEST_F(SearchTest, TheRowCountFollowsSearchesInsertsAndDeletes)
 {
     openWindow(scratch.copyFixture(QStringLiteral("game-plain.db")));
-    QLabel *count = window->RowCountLabel;
+    QLabel *count = test::child<QLabel>(*window, "RowCountLabel");
     ASSERT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("共 25 行"));
     const PageControls c = controlsOf(0);
     search(c, QStringLiteral("剑"), false, false);
-    const int found = window->RzDBGrid1->model()->rowCount();
+    const int found = window->grid()->model()->rowCount();
     ASSERT_GT(found, 0);
     ASSERT_LT(found, 25);
     EXPECT_EQ(count->text(), QStringLiteral("%1 / 25 行").arg(found));
 
     // A row deleted from the narrowed view leaves one fewer of both.
     dialogs.replyMessage(ui::MessageResult::Ok);
-    window->RzDBGrid1->setFocus();
-    QTest::keyClick(window->RzDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    window->grid()->setFocus();
+    QTest::keyClick(window->grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count->text(), QStringLiteral("%1 / 24 行").arg(found - 1));
 
     search(c, QString(), false, false);
     EXPECT_EQ(count->text(), QStringLiteral("共 24 行"));
     choosePage(*window, 1);
-    EXPECT_EQ(count->text(), QStringLiteral("共 %1 行").arg(window->RzDBGrid1->model()->rowCount()));
+    EXPECT_EQ(count->text(), QStringLiteral("共 %1 行").arg(window->grid()->model()->rowCount()));
 }
 
 TEST_F(SearchTest, ATextGbkCannotHoldIsRefusedAndTheViewStays)
@@ -199,48 +200,48 @@ TEST_F(SearchTest, ACategoryListsOnlyItsItemsAndNoneListsAllAgain)
 
     QTest::keyClick(list, Qt::Key_Home);
     EXPECT_EQ(list->currentIndex(), 0);
-    EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 25);
-    EXPECT_TRUE(window->Table->Filter().empty());
+    EXPECT_EQ(window->grid()->model()->rowCount(), 25);
+    EXPECT_TRUE(window->table()->Filter().empty());
 }
 
 TEST_F(SearchTest, AfterASearchRefreshListsAllRowsWhileTheMenuStillSeesTheFilter)
 {
     openWindow(scratch.copyFixture(QStringLiteral("game-plain.db")));
     search(controlsOf(0), QStringLiteral("sword"), false, false);
-    ASSERT_EQ(window->RzDBGrid1->model()->rowCount(), 1);
-    EXPECT_FALSE(window->Table->Filtered()) << "the flag is off again after the filter step";
+    ASSERT_EQ(window->grid()->model()->rowCount(), 1);
+    EXPECT_FALSE(window->table()->Filtered()) << "the flag is off again after the filter step";
 
-    QTest::mouseClick(window->DBNavigator->button(NavigateButton::Refresh), Qt::LeftButton);
-    EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 25);
-    window->pm1Popup();
-    EXPECT_FALSE(window->N2->isVisible());
-    EXPECT_FALSE(window->N5->isEnabled());
+    QTest::mouseClick(window->navigator()->button(NavigateButton::Refresh), Qt::LeftButton);
+    EXPECT_EQ(window->grid()->model()->rowCount(), 25);
+    window->prepareRowMenu();
+    EXPECT_FALSE(test::child<QAction>(*window, "N2")->isVisible());
+    EXPECT_FALSE(test::child<QAction>(*window, "N5")->isEnabled());
 }
 
 TEST_F(SearchTest, APageChangeResetsTheCategoryAndTheNameFieldButNotTheExactBox)
 {
     openWindow(scratch.copyFixture(QStringLiteral("game-plain.db")));
-    QTest::mouseClick(window->CheckBox2, Qt::LeftButton);
+    QTest::mouseClick(test::child<QCheckBox>(*window, "CheckBox2"), Qt::LeftButton);
     categories()->setFocus();
     QTest::keyClick(categories(), Qt::Key_Down);
-    typeInto(window->RzEdit1, QStringLiteral("sword"));
+    typeInto(test::child<QLineEdit>(*window, "RzEdit1"), QStringLiteral("sword"));
     choosePage(*window, 1);
     choosePage(*window, 0);
     EXPECT_EQ(categories()->currentIndex(), 0);
-    EXPECT_TRUE(window->RzEdit1->text().isEmpty());
-    EXPECT_TRUE(window->CheckBox2->isChecked());
-    EXPECT_EQ(window->RzDBGrid1->model()->rowCount(), 25);
+    EXPECT_TRUE(test::child<QLineEdit>(*window, "RzEdit1")->text().isEmpty());
+    EXPECT_TRUE(test::child<QCheckBox>(*window, "CheckBox2")->isChecked());
+    EXPECT_EQ(window->grid()->model()->rowCount(), 25);
 }
 
 TEST_F(SearchTest, TheInnerDemonSearchIsLaidOutButDisabled)
 {
     openWindow(scratch.copyFixture(QStringLiteral("game-plain.db")));
-    for (QWidget *w : {static_cast<QWidget *>(window->RzEdit3), static_cast<QWidget *>(window->CheckBox8),
-                       static_cast<QWidget *>(window->RzButton8), static_cast<QWidget *>(window->RzComboBox4)})
+    for (QWidget *w : {static_cast<QWidget *>(test::child<QLineEdit>(*window, "RzEdit3")), static_cast<QWidget *>(test::child<QCheckBox>(*window, "CheckBox8")),
+                       static_cast<QWidget *>(test::child<QPushButton>(*window, "RzButton8")), static_cast<QWidget *>(test::child<QComboBox>(*window, "RzComboBox4"))})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(window->RzComboBox2->isEnabled());
-    EXPECT_FALSE(window->RzComboBox3->isEnabled());
-    EXPECT_TRUE(window->RzComboBox1->isEnabled());
+    EXPECT_FALSE(test::child<QComboBox>(*window, "RzComboBox2")->isEnabled());
+    EXPECT_FALSE(test::child<QComboBox>(*window, "RzComboBox3")->isEnabled());
+    EXPECT_TRUE(test::child<QComboBox>(*window, "RzComboBox1")->isEnabled());
 }
 
 } // namespace

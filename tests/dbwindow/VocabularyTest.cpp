@@ -1,3 +1,4 @@
+#include "dbwindow/GamePages.h"
 #include "dbwindow/GameVocabulary.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DBCUnitWin.h"
 #include "dbwindow/DbGrid.h"
+#include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,10 +29,10 @@ void typeInto(QLineEdit *field, const QString &text)
 QStringList shownColumn(const TFrmDBMain &window, const char *fieldName)
 {
     QStringList out;
-    const dataset::TField *field = window.Table->FindField(fieldName);
+    const dataset::TField *field = window.table()->FindField(fieldName);
     if (!field)
         return out;
-    const QAbstractItemModel *model = window.RzDBGrid1->model();
+    const QAbstractItemModel *model = window.grid()->model();
     for (int row = 0; row < model->rowCount(); ++row)
         out << model->index(row, field->Index()).data().toString();
     return out;
@@ -41,7 +42,7 @@ namespace {
 
 QPoint rowPoint(TFrmDBMain &window, int row)
 {
-    TDbGrid *grid = window.RzDBGrid1;
+    TDbGrid *grid = window.grid();
     if (row == kBelowTheRows) {
         const int rows = grid->model()->rowCount();
         const int bottom = rows > 0 ? grid->visualRect(grid->model()->index(rows - 1, 0)).bottom() : 0;
@@ -56,13 +57,13 @@ QPoint rowPoint(TFrmDBMain &window, int row)
 
 bool chooseFromPopup(TFrmDBMain &window, int row, QAction *item)
 {
-    QWidget *viewport = window.RzDBGrid1->viewport();
+    QWidget *viewport = window.grid()->viewport();
     const QPoint at = rowPoint(window, row);
     // A right click on a selected row keeps the selection; the menu follows it.
     QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, at);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &event);
-    QMenu *menu = window.pm1;
+    QMenu *menu = test::child<QMenu>(window, "pm1");
     EXPECT_TRUE(menu->isVisible()) << "the right click opens the popup menu";
     const bool enabled = item->isEnabled() && item->isVisible();
     const QRect place = menu->actionGeometry(item);

@@ -6,6 +6,7 @@
 
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DbGrid.h"
+#include "tests/support/NamedChild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,7 @@ protected:
     QList<std::pair<QWidget *, QRect>> searchControls() const
     {
         QList<std::pair<QWidget *, QRect>> out;
-        QWidget *page = window->RzPageControl1->currentWidget();
+        QWidget *page = test::child<QTabWidget>(*window, "RzPageControl1")->currentWidget();
         const auto *group = page->findChild<QGroupBox *>();
         for (QWidget *w : group->findChildren<QWidget *>()) {
             if (!w->isVisible() || !(qobject_cast<QCheckBox *>(w) || qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w)
@@ -50,14 +51,14 @@ TEST_F(WindowLayoutTest, SearchControlsStayWholeAndApartInANarrowWindow)
     for (const int width : {640, 1000}) {
         window->resize(width, 700);
         QCoreApplication::processEvents();
-        for (int page = 0; page < window->RzPageControl1->count(); ++page) {
+        for (int page = 0; page < test::child<QTabWidget>(*window, "RzPageControl1")->count(); ++page) {
             choosePage(*window, page);
             QCoreApplication::processEvents();
             SCOPED_TRACE(::testing::Message() << "width " << width << ", page " << page);
             const auto controls = searchControls();
             ASSERT_FALSE(controls.isEmpty());
             const QRect inside = window->widget()->geometry();
-            const QRect pageArea(window->RzPageControl1->mapTo(window, QPoint(0, 0)), window->RzPageControl1->size());
+            const QRect pageArea(test::child<QTabWidget>(*window, "RzPageControl1")->mapTo(window, QPoint(0, 0)), test::child<QTabWidget>(*window, "RzPageControl1")->size());
             for (qsizetype i = 0; i < controls.size(); ++i) {
                 const auto &[w, place] = controls[i];
                 EXPECT_TRUE(inside.contains(place)) << w->objectName().toStdString() << " leaves the window";
@@ -68,8 +69,8 @@ TEST_F(WindowLayoutTest, SearchControlsStayWholeAndApartInANarrowWindow)
                         << w->objectName().toStdString() << " overlaps " << controls[j].first->objectName().toStdString();
             }
             // The grid keeps room for a few rows below the page.
-            const QHeaderView *rows = window->RzDBGrid1->verticalHeader();
-            EXPECT_GE(window->RzDBGrid1->viewport()->height(), 4 * rows->defaultSectionSize());
+            const QHeaderView *rows = window->grid()->verticalHeader();
+            EXPECT_GE(window->grid()->viewport()->height(), 4 * rows->defaultSectionSize());
         }
     }
     // Wide, the item page's controls share one line.
@@ -79,8 +80,8 @@ TEST_F(WindowLayoutTest, SearchControlsStayWholeAndApartInANarrowWindow)
         const int top = w->mapTo(window, QPoint(0, 0)).y();
         return std::pair{top, top + w->height()};
     };
-    const int line = window->RzEdit1->mapTo(window, window->RzEdit1->rect().center()).y();
-    for (QWidget *w : {static_cast<QWidget *>(window->RzComboBox1), static_cast<QWidget *>(window->RzCheckBox1)}) {
+    const int line = test::child<QLineEdit>(*window, "RzEdit1")->mapTo(window, test::child<QLineEdit>(*window, "RzEdit1")->rect().center()).y();
+    for (QWidget *w : {static_cast<QWidget *>(test::child<QComboBox>(*window, "RzComboBox1")), static_cast<QWidget *>(test::child<QCheckBox>(*window, "RzCheckBox1"))}) {
         const auto [top, bottom] = rowOf(w);
         EXPECT_TRUE(top <= line && line < bottom) << w->objectName().toStdString();
     }
@@ -100,7 +101,7 @@ void dragDivider(QHeaderView *header, int column, int by)
 
 TEST_F(WindowLayoutTest, ColumnWidthsSetByHandOutlastAnotherPage)
 {
-    QHeaderView *header = window->RzDBGrid1->horizontalHeader();
+    QHeaderView *header = window->grid()->horizontalHeader();
     const int computedName = header->sectionSize(1);
     const int computedPrice = header->sectionSize(5);
     dragDivider(header, 1, 60);
@@ -108,19 +109,19 @@ TEST_F(WindowLayoutTest, ColumnWidthsSetByHandOutlastAnotherPage)
 
     choosePage(*window, 1); // monsters: their own widths
     QCoreApplication::processEvents();
-    ASSERT_EQ(window->Table->TableName(), "Monster");
+    ASSERT_EQ(window->table()->TableName(), "Monster");
     const int monsterName = header->sectionSize(1);
     EXPECT_NE(monsterName, computedName + 60);
     dragDivider(header, 1, 30);
 
     choosePage(*window, 0);
     QCoreApplication::processEvents();
-    ASSERT_EQ(window->Table->TableName(), "StdItems");
+    ASSERT_EQ(window->table()->TableName(), "StdItems");
     EXPECT_EQ(header->sectionSize(1), computedName + 60);
     EXPECT_EQ(header->sectionSize(5), computedPrice);
 
     // The titles change with the field-name box: the width the user gave stays.
-    QTest::mouseClick(window->RzCheckBox1, Qt::LeftButton, {}, QPoint(6, window->RzCheckBox1->height() / 2));
+    QTest::mouseClick(test::child<QCheckBox>(*window, "RzCheckBox1"), Qt::LeftButton, {}, QPoint(6, test::child<QCheckBox>(*window, "RzCheckBox1")->height() / 2));
     QCoreApplication::processEvents();
     EXPECT_EQ(header->sectionSize(1), computedName + 60);
 

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include "exchange/LinesEdit.h"
+#include "tests/support/NamedChild.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,16 +85,16 @@ std::function<int(QDialog &)> wizard(ExportType type, int separatorItem = 0, boo
 {
     return [=](QDialog &dialog) {
         auto &guide = dynamic_cast<TGuideForm &>(dialog);
-        click(guide.rg1->button(int(type)));
+        click(test::child<TRadioGroup>(guide, "rg1")->button(int(type)));
         QCoreApplication::processEvents(); // the shown choices are laid out before they are clicked
         if (type == ExportType::Text) {
-            click(guide.rg2->button(separatorItem));
+            click(test::child<TRadioGroup>(guide, "rg2")->button(separatorItem));
             if (!other.isEmpty())
-                typeInto(guide.edt1, other);
+                typeInto(test::child<TSeparatorEdit>(guide, "edt1"), other);
             if (titles)
-                click(guide.chk1);
+                click(test::child<QCheckBox>(guide, "chk1"));
         }
-        click(guide.btn1);
+        click(test::child<QPushButton>(guide, "btn1"));
         return dialog.result();
     };
 }
@@ -104,12 +105,12 @@ std::function<int(QDialog &)> importing(int item, bool useOpenButton, const QStr
 {
     return [=](QDialog &dialog) {
         auto &form = dynamic_cast<TImportForm &>(dialog);
-        click(form.rg2->button(item));
+        click(test::child<TRadioGroup>(form, "rg2")->button(item));
         if (useOpenButton)
-            click(form.btn1);
+            click(test::child<QPushButton>(form, "btn1"));
         if (!typed.isEmpty())
-            typeInto(form.mmo1, typed);
-        click(form.btn2);
+            typeInto(test::child<TLinesEdit>(form, "mmo1"), typed);
+        click(test::child<QPushButton>(form, "btn2"));
         return dialog.result();
     };
 }
@@ -129,25 +130,25 @@ TEST_F(ExchangeDialogs, WizardShowsTheTextChoicesOnlyForText)
     guide.show();
     EXPECT_EQ(guide.windowTitle(), QStringLiteral("导出向导"));
     EXPECT_EQ(guide.width(), TGuideForm::kNarrowWidth);
-    EXPECT_FALSE(guide.rg2->isVisible());
-    EXPECT_FALSE(guide.chk1->isVisible());
+    EXPECT_FALSE(test::child<TRadioGroup>(guide, "rg2")->isVisible());
+    EXPECT_FALSE(test::child<QCheckBox>(guide, "chk1")->isVisible());
     EXPECT_EQ(guide.exportType(), ExportType::Xml);
 
-    click(guide.rg1->button(2));
+    click(test::child<TRadioGroup>(guide, "rg1")->button(2));
     EXPECT_EQ(guide.width(), TGuideForm::kWideWidth);
-    EXPECT_TRUE(guide.rg2->isVisible());
-    EXPECT_TRUE(guide.chk1->isVisible());
-    EXPECT_FALSE(guide.edt1->isEnabled());
-    click(guide.rg2->button(3));
-    EXPECT_TRUE(guide.edt1->isEnabled());
-    typeInto(guide.edt1, QStringLiteral("中|x")); // one ASCII character only
-    EXPECT_EQ(guide.edt1->text(), QStringLiteral("|"));
-    click(guide.rg2->button(1));
-    EXPECT_FALSE(guide.edt1->isEnabled());
+    EXPECT_TRUE(test::child<TRadioGroup>(guide, "rg2")->isVisible());
+    EXPECT_TRUE(test::child<QCheckBox>(guide, "chk1")->isVisible());
+    EXPECT_FALSE(test::child<TSeparatorEdit>(guide, "edt1")->isEnabled());
+    click(test::child<TRadioGroup>(guide, "rg2")->button(3));
+    EXPECT_TRUE(test::child<TSeparatorEdit>(guide, "edt1")->isEnabled());
+    typeInto(test::child<TSeparatorEdit>(guide, "edt1"), QStringLiteral("中|x")); // one ASCII character only
+    EXPECT_EQ(test::child<TSeparatorEdit>(guide, "edt1")->text(), QStringLiteral("|"));
+    click(test::child<TRadioGroup>(guide, "rg2")->button(1));
+    EXPECT_FALSE(test::child<TSeparatorEdit>(guide, "edt1")->isEnabled());
 
-    click(guide.rg1->button(1));
+    click(test::child<TRadioGroup>(guide, "rg1")->button(1));
     EXPECT_EQ(guide.width(), TGuideForm::kNarrowWidth);
-    EXPECT_FALSE(guide.rg2->isVisible());
+    EXPECT_FALSE(test::child<TRadioGroup>(guide, "rg2")->isVisible());
 }
 
 TEST_F(ExchangeDialogs, ExportWritesTheChosenLayoutOnlyAtTheEnd)
@@ -271,9 +272,9 @@ TEST_F(ExchangeDialogs, ImportLoadsTheFileWithoutTitlesAndAddsItsRows)
     modal.replyDialog([&](QDialog &dialog) {
         auto &form = dynamic_cast<TImportForm &>(dialog);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("导入数据库"));
-        click(form.btn1);
-        shownText = form.mmo1->toPlainText();
-        click(form.btn2);
+        click(test::child<QPushButton>(form, "btn1"));
+        shownText = test::child<TLinesEdit>(form, "mmo1")->toPlainText();
+        click(test::child<QPushButton>(form, "btn2"));
         return dialog.result();
     });
     modal.replyFile(file);
@@ -301,9 +302,9 @@ TEST_F(ExchangeDialogs, AFileThatIsNotGbkIsRefusedNamingItsLine)
     test::writeFileBytes(file, ";Idx;Name\r\n1;\xCD\xC0\xC1\xFA\r\n2;\xFF\xFE\r\n3;\x81\r\n");
     modal.replyDialog([&](QDialog &dialog) {
         auto &form = dynamic_cast<TImportForm &>(dialog);
-        typeInto(form.mmo1, "kept");
-        click(form.btn1);
-        EXPECT_EQ(form.mmo1->toPlainText(), QStringLiteral("kept"));
+        typeInto(test::child<TLinesEdit>(form, "mmo1"), "kept");
+        click(test::child<QPushButton>(form, "btn1"));
+        EXPECT_EQ(test::child<TLinesEdit>(form, "mmo1")->toPlainText(), QStringLiteral("kept"));
         return int(QDialog::Rejected); // closed by its close box
     });
     modal.replyFile(file);
