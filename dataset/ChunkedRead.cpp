@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <optional>
+#include <vector>
 
 namespace torvik::dataset {
 
@@ -56,7 +57,7 @@ std::optional<int64_t> singleInteger(TSqliteDB &db, const std::string &sql, bool
 } // namespace
 
 TChunkedRead::TChunkedRead(TSqliteDB &db, TRowReader &reader, const std::string &select, const std::string &tableSql)
-    : db_(db), reader_(reader), tableSql_(tableSql)
+    : db_(db), reader_(reader), select_(select), tableSql_(tableSql)
 {
     // The query as the user's table runs it is compiled first: its columns
     // describe the records, and a table that cannot be read fails with the
@@ -101,6 +102,21 @@ void TChunkedRead::Start(int rows)
     highest_ = *highest;
     expected_ = int(*count);
     readChunk(rows);
+    // A table read whole in its first chunk is small: its slots stay as wide
+    // as its types, with no value of a later edit kept beside them.
+    if (!done_)
+        narrowIntegerSlots();
+}
+
+void TChunkedRead::narrowIntegerSlots()
+{
+    std::vector<TRowReader::IntegerRange> ranges;
+    engine::StatementHandle last = db_.CompileQuietly(select_ + " where rowid <= ?1 order by rowid desc limit 256");
+    sqlite3_bind_int64(last.get(), 1, highest_);
+    while (sqlite3_step(last.get()) == SQLITE_ROW)
+        reader_.TakeIntegerRanges(last.get(), ranges);
+    sqlite3_reset(last.get());
+    reader_.NarrowIntegerSlots(ranges);
 }
 
 void TChunkedRead::ReadMore(int rows)

@@ -45,9 +45,13 @@ public:
 
 private:
     void readChunk(int rows);
+    // Narrows the integer slots to what the first rows and the last rows of
+    // the table hold (an ascending number's largest values are at the end).
+    void narrowIntegerSlots();
 
     TSqliteDB &db_;
     TRowReader &reader_;
+    std::string select_;
     std::string tableSql_;
     engine::StatementHandle chunk_;
     int64_t last_ = std::numeric_limits<int64_t>::min();

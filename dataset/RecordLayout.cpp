@@ -1,5 +1,7 @@
 #include "dataset/RecordLayout.h"
 
+#include <cassert>
+
 #include "dataset/Errors.h"
 
 namespace torvik::dataset {
@@ -19,7 +21,7 @@ void TRecordLayout::Clear()
     dataSize_ = 0;
 }
 
-void TRecordLayout::Build(const TFieldDefs &defs)
+void TRecordLayout::Build(const TFieldDefs &defs, const std::vector<int> &integerWidths)
 {
     Clear();
     const int flagBytes = (defs.Count() + 7) / 8;
@@ -31,6 +33,10 @@ void TRecordLayout::Build(const TFieldDefs &defs)
         s.size = d.Size;
         s.offset = offset;
         s.slotSize = FieldSlotSize(d.DataType, d.Size, d.Name);
+        if (size_t(i) < integerWidths.size() && integerWidths[size_t(i)] > 0) {
+            assert(storageOf(d.DataType) == TStorage::Integer && integerWidths[size_t(i)] <= s.slotSize);
+            s.slotSize = integerWidths[size_t(i)];
+        }
         s.index = i;
         offset += s.slotSize;
         if (isBlobType(d.DataType))

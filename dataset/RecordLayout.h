@@ -29,7 +29,9 @@ public:
     // "Fieldtype of Field \"name\" not supported!" for a type without one.
     static int FieldSlotSize(TFieldType type, int size, const std::string &fieldName);
 
-    void Build(const TFieldDefs &defs);
+    // integerWidths: by field, the bytes of an integer field's slot when
+    // narrower than its type's (0 keeps the type's width).
+    void Build(const TFieldDefs &defs, const std::vector<int> &integerWidths = {});
     void Clear();
 
     int DataSize() const { return dataSize_; }

@@ -545,6 +545,25 @@ void AssignSlotText(TRecord &target, const TSlot &slot, std::string_view text, b
     L::SetHasValue(record, slot, true);
 }
 
+std::optional<int64_t> IntegerInSlot(TRecordView view, const TSlot &slot)
+{
+    if (storageOf(slot.type) != TStorage::Integer || slotIsNull(view.bytes, slot) || storedBeside(view, slot))
+        return std::nullopt;
+    return slotInteger(view.bytes, slot);
+}
+
+void CopySlotValue(const uint8_t *from, const TSlot &fromSlot, uint8_t *to, const TSlot &toSlot)
+{
+    assert(fromSlot.type == toSlot.type && fromSlot.index == toSlot.index);
+    if (fromSlot.slotSize == toSlot.slotSize) {
+        std::memcpy(to + toSlot.offset, from + fromSlot.offset, size_t(fromSlot.slotSize));
+        return;
+    }
+    // A slot whose value is NULL or kept beside it holds nothing that counts.
+    const int64_t value = slotInteger(from, fromSlot);
+    putInteger(to, toSlot, fitsSlot(toSlot, value) ? value : 0);
+}
+
 int64_t SlotInteger(TRecordView view, const TSlot &slot, bool utf8Mode)
 {
     const uint8_t *record = view.bytes;

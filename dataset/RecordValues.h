@@ -8,6 +8,7 @@
 #include "dataset/Record.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@ namespace torvik::dataset {
 // become side values of the record: the last two are what the field shows and
 // what goes back to the engine until a new value is assigned.
 void StoreColumn(sqlite3_stmt *statement, int column, const TSlot &slot, TRecord &record);
+
+// The integer an integer field's slot itself holds; none for NULL, for a
+// value kept beside the slot, or a field of another kind.
+std::optional<int64_t> IntegerInSlot(TRecordView view, const TSlot &slot);
+// Copies a field's slot between two layouts of the same fields whose integer
+// slots may differ in width; the integer the slot holds (IntegerInSlot) must
+// fit the target slot.
+void CopySlotValue(const uint8_t *from, const TSlot &fromSlot, uint8_t *to, const TSlot &toSlot);
 
 // Every field NULL, slots holding the empty value of their type; dates the
 // current local date and time; blob fields a new empty stream.

@@ -11,7 +11,9 @@
 #include "dataset/ResultCache.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -39,6 +41,27 @@ public:
     void ReadRow(sqlite3_stmt *statement);
     // Moves the row read last into the cache.
     void StoreRow();
+
+    // The range of an integer field's values seen outside the cache.
+    struct IntegerRange {
+        int64_t lowest = 0;
+        int64_t highest = 0;
+        bool any = false;
+        void take(int64_t v)
+        {
+            lowest = any ? std::min(lowest, v) : v;
+            highest = any ? std::max(highest, v) : v;
+            any = true;
+        }
+    };
+    // Lays the integer fields out as narrow as the values in the cache and
+    // those given (by field) need, with room to spare, and moves the cached
+    // rows to the narrower layout. A value that comes later and does not fit
+    // is kept beside its slot, as a value wider than its type is.
+    void NarrowIntegerSlots(const std::vector<IntegerRange> &seenElsewhere);
+    // Takes the integers of the row a statement of the same columns stands
+    // on into the ranges, by field.
+    void TakeIntegerRanges(sqlite3_stmt *statement, std::vector<IntegerRange> &ranges) const;
 
     TRecord &Record() { return record_; }
     std::optional<int64_t> Rowid() const { return rowid_; }

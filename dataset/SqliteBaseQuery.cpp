@@ -2,7 +2,6 @@
 
 #include "dataset/AsciiText.h"
 #include "dataset/ChunkedRead.h"
-#include "dataset/DatasetTableModel.h"
 #include "dataset/DataSource.h"
 #include "dataset/Errors.h"
 #include "dataset/KeptReads.h"
@@ -283,7 +282,7 @@ void TSqliteBaseQuery::readMoreRows()
             pending_->ReadMore(kChunkRows);
     } catch (...) {
         endChunkedRead();
-        queueErrorReport(std::current_exception());
+        reportErrorLater(std::current_exception());
         return;
     }
     if (pending_ && pending_->Done())
