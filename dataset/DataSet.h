@@ -55,7 +55,9 @@ enum class TDataEvent {
     RowsAboutToBeRemoved,
     RowsRemoved,
     RowChanged,           // a row's values changed (after post or cancel)
+    AllRowsRead,          // the last of the rows read from the event loop is in memory
 };
+
 
 enum TLocateOption : int { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;
@@ -160,6 +162,9 @@ public:
     // rows from the event loop counts more than it holds until it is done.
     // Looking at these rows reads nothing.
     virtual int RowsInMemory() const { return CachedCount(); }
+    // The integers of a field across the rows in memory, when the dataset
+    // keeps count of them as rows come and go (never fewer than are there).
+    virtual std::optional<TIntegerSpan> IntegerSpanOf(int /*field*/) const { return std::nullopt; }
     int ActiveViewRow() const;
     // The bookmark of the record a view row shows; none for the record being
     // inserted, which has no id until it is posted, and for rows out of range.

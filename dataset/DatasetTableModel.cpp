@@ -71,6 +71,8 @@ void DatasetTableModel::onDataEvent(TDataEvent event, int info)
         }
         followActiveRow();
         break;
+    case TDataEvent::AllRowsRead:
+        break; // the rows were counted all along
     case TDataEvent::UpdateState:
         emit editStateChanged();
         break;

@@ -36,6 +36,13 @@ using TSideValues = std::forward_list<TSideValue>;
 const TSideValue *FindSide(const TSideValues *side, int field);
 const std::string *FindSideValue(const TSideValues *side, int field);
 
+// The integers a field holds in a dataset's rows, for what is sized by them.
+struct TIntegerSpan {
+    int64_t lowest = 0;
+    int64_t highest = 0;
+    bool otherThanIntegers = false; // a text, a real or a blob kept in the column
+};
+
 // A record to read: its slots and the side values they refer to.
 struct TRecordView {
     const uint8_t *bytes = nullptr;

@@ -1,5 +1,8 @@
 #include "dataset/ResultCache.h"
 
+#include "dataset/RecordValues.h"
+#include "dataset/TextConvert.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -33,6 +36,43 @@ uint8_t *TFResult::allocateRecord()
     return r;
 }
 
+void TFResult::takeIntegers(const uint8_t *record, const TSideValues &side)
+{
+    if (!layout_)
+        return;
+    if (spans_.empty()) {
+        spans_.resize(size_t(layout_->Count()));
+        spanned_.resize(size_t(layout_->Count()), false);
+    }
+    for (int f = 0; f < layout_->Count() && size_t(f) < spans_.size(); ++f) {
+        const TSlot &slot = layout_->slot(f);
+        if (storageOf(slot.type) != TStorage::Integer || !TRecordLayout::HasValue(record, slot))
+            continue;
+        TIntegerSpan &span = spans_[size_t(f)];
+        std::optional<int64_t> value = IntegerInSlot({record, &side}, slot);
+        if (!value) {
+            const TSideValue *beside = FindSide(&side, f);
+            int64_t parsed = 0;
+            if (beside && beside->storedAs == TStoredAs::Integer && tryTextToInt64(beside->bytes, parsed))
+                value = parsed;
+            else
+                span.otherThanIntegers = true;
+        }
+        if (!value)
+            continue;
+        span.lowest = spanned_[size_t(f)] ? std::min(span.lowest, *value) : *value;
+        span.highest = spanned_[size_t(f)] ? std::max(span.highest, *value) : *value;
+        spanned_[size_t(f)] = true;
+    }
+}
+
+std::optional<TIntegerSpan> TFResult::IntegerSpanOf(int field) const
+{
+    if (!layout_ || field < 0 || field >= layout_->Count() || storageOf(layout_->slot(field).type) != TStorage::Integer)
+        return std::nullopt;
+    return size_t(field) < spans_.size() ? spans_[size_t(field)] : TIntegerSpan{};
+}
+
 uint8_t *TFResult::storeBytes(const TRecord &record)
 {
     assert(record.size() >= size_t(recordSize_) || record.size() == 0);
@@ -47,6 +87,7 @@ uint8_t *TFResult::storeBytes(const TRecord &record)
 void TFResult::AddRow(TRecord &&record, std::optional<int64_t> rowid)
 {
     uint8_t *copy = storeBytes(record);
+    takeIntegers(copy, record.side());
     const int64_t position = int64_t(entries_.size());
     entries_.push_back({copy, lastBookmark_ + 1, rowid.value_or(position), std::move(record.side())});
     ++lastBookmark_;
@@ -55,6 +96,7 @@ void TFResult::AddRow(TRecord &&record, std::optional<int64_t> rowid)
 void TFResult::InsertRow(int index, TRecord &&record, int64_t rowid)
 {
     uint8_t *copy = storeBytes(record);
+    takeIntegers(copy, record.side());
     Entry e{copy, lastBookmark_ + 1, rowid, std::move(record.side())};
     if (index >= 0 && index < Count()) {
         entries_.insert(entries_.begin() + index, std::move(e));
@@ -81,6 +123,7 @@ void TFResult::ReplaceRow(int index, TRecord &&record)
     assert(record.size() >= size_t(recordSize_));
     std::memcpy(e.record, record.data(), size_t(recordSize_));
     e.side = std::move(record.side());
+    takeIntegers(e.record, e.side);
 }
 
 const TSideValues *TFResult::SideValuesAt(int index) const

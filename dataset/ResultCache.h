@@ -44,6 +44,10 @@ public:
     int32_t BookmarkAt(int index) const;
     int64_t RowidAt(int index) const;
     int IndexOfBookmark(int32_t id) const;
+    // The integers each field of the rows stored since the cache was made
+    // held: rows that went take nothing away, so a span may be wider than
+    // what is left. None for a cache without a layout.
+    std::optional<TIntegerSpan> IntegerSpanOf(int field) const;
 
 private:
     struct Entry {
@@ -53,6 +57,9 @@ private:
         TSideValues side;
     };
     uint8_t *allocateRecord();
+    void takeIntegers(const uint8_t *record, const TSideValues &side);
+    std::vector<TIntegerSpan> spans_;
+    std::vector<bool> spanned_;
     uint8_t *storeBytes(const TRecord &record);
 
     int recordSize_;

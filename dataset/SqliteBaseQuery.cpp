@@ -317,21 +317,25 @@ void TSqliteBaseQuery::endChunkedRead() const
     const int announced = std::max(pending_->Expected(), cache_->Count());
     pending_.reset();
     moreRows_.stop();
-    if (cache_->Count() == announced)
-        return;
-    // Another program changed the table while it was read: the rows there
-    // are now are the ones shown. The views hear it once back in the event
-    // loop, as this may run inside one of them.
+    // When another program changed the table while it was read, the rows
+    // there are now are the ones shown. The views hear it once back in the
+    // event loop, as this may run inside one of them.
+    const bool changed = cache_->Count() != announced;
     auto *self = const_cast<TSqliteBaseQuery *>(this);
-    if (self->CurrentIndex >= cache_->Count())
+    if (changed && self->CurrentIndex >= cache_->Count())
         self->CurrentIndex = cache_->Count() - 1;
     QMetaObject::invokeMethod(
         self,
-        [self, opened = opens_] {
+        [self, changed, opened = opens_] {
             if (self->Active() && self->opens_ == opened)
-                self->Notify(TDataEvent::DataSetChange);
+                self->Notify(changed ? TDataEvent::DataSetChange : TDataEvent::AllRowsRead);
         },
         Qt::QueuedConnection);
+}
+
+std::optional<TIntegerSpan> TSqliteBaseQuery::IntegerSpanOf(int field) const
+{
+    return cache_ && !uniDirectional_ ? cache_->IntegerSpanOf(field) : std::nullopt;
 }
 
 int TSqliteBaseQuery::CachedCount() const

@@ -99,6 +99,7 @@ public:
     // Reads the rows still unread now (with the wait cursor).
     void FinishReading();
     int RowsInMemory() const override { return cache_ ? cache_->Count() : 0; }
+    std::optional<TIntegerSpan> IntegerSpanOf(int field) const override;
     // Whether the rows of a whole table are kept when the dataset closes and
     // shown again by an open of the same statement, as long as nothing was
     // written to the table since (a window turning its pages).

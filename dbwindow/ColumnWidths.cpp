@@ -23,8 +23,13 @@ int valueCharacters(const TDataSet &dataSet, const TField &field)
         return displayCharacters(field.DataType(), field.Size());
     int64_t lowest = 0;
     int64_t highest = 0;
-    // The rows still being read would be read now, all of them: the width
-    // comes from those in memory (more than a screenful).
+    if (const std::optional<dataset::TIntegerSpan> span = dataSet.IntegerSpanOf(field.Index())) {
+        if (span->otherThanIntegers)
+            return displayCharacters(field.DataType(), field.Size());
+        return int(std::max(std::to_string(span->lowest).size(), std::to_string(span->highest).size()));
+    }
+    // Only the rows in memory: the rest of a table still being read would
+    // otherwise be read now.
     const int rows = std::min(dataSet.ViewRowCount(), dataSet.RowsInMemory());
     for (int row = 0; row < rows; ++row) {
         const TRecordView record = dataSet.ViewRecord(row);

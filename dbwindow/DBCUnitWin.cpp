@@ -119,7 +119,8 @@ void TFrmDBMain::connectHandlers()
     // However the current row moved (keys, a search, the navigator, a post),
     // the balancing aids show that row.
     connect(dataSource_, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
-        if (event != dataset::TDataEvent::UpdateState && event != dataset::TDataEvent::LayoutChange)
+        if (event != dataset::TDataEvent::UpdateState && event != dataset::TDataEvent::LayoutChange &&
+            event != dataset::TDataEvent::AllRowsRead)
             followCurrentRow();
         if (event == dataset::TDataEvent::DataSetChange || event == dataset::TDataEvent::RowsInserted ||
             event == dataset::TDataEvent::RowsRemoved)

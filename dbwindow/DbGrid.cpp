@@ -119,6 +119,13 @@ void TDbGrid::setDataSource(dataset::TDataSource *source)
     if (source) {
         connect(source, &dataset::TDataSource::dataEvent, verticalHeader()->viewport(),
                 [this] { verticalHeader()->viewport()->update(); });
+        // The widest number may be in the rows read after the open.
+        connect(source, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
+            if (event == dataset::TDataEvent::AllRowsRead) {
+                measureValues();
+                sizeColumns();
+            }
+        });
         source->addRecordWriter(this, [this] { writeEditorText(); });
     }
 }

@@ -15,6 +15,7 @@
 #include "tests/support/NamedChild.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QTest>
 #include <QApplication>
 #include <QPushButton>
@@ -145,6 +146,29 @@ TEST_F(LargeTableTest, APageRoundTripReadsNothingUntilAnotherConnectionWroteTheF
     choosePage(*window, 0);
     EXPECT_TRUE(itemsRead());
     EXPECT_EQ(shownColumn(*window, "Price").first(), QStringLiteral("5"));
+}
+
+} // namespace
+} // namespace torvik::dbwindow::testing
+
+namespace torvik::dbwindow::testing {
+namespace {
+
+TEST_F(LargeTableTest, ANumberFarDownWidensItsColumnOnceReadAndStaysSoAfterATurnOfThePage)
+{
+    const QString path = makeItems(QStringLiteral("wide.db"));
+    test::execOnFile(path, "update StdItems set Price=1234567 where Idx=29000");
+    openWindow(path);
+    ASSERT_TRUE(table()->StillReading());
+    const int price = table()->FieldByName("Price")->Index();
+    const int atOpen = grid()->horizontalHeader()->sectionSize(price);
+    readToTheEnd();
+    QApplication::processEvents();
+    const int onceRead = grid()->horizontalHeader()->sectionSize(price);
+    EXPECT_GT(onceRead, atOpen) << "seven digits need more room than three";
+    choosePage(*window, 1);
+    choosePage(*window, 0);
+    EXPECT_EQ(grid()->horizontalHeader()->sectionSize(price), onceRead);
 }
 
 } // namespace
