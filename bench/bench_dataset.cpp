@@ -99,6 +99,9 @@ int main()
     const long long residentBefore = bench::residentBytes();
     bench::Stopwatch openClock;
     table.Open();
+    // The open shows the first rows and reads the rest from the event loop:
+    // measured here is reading every row.
+    table.FinishReading();
     const double ours = openClock.seconds();
     const long long growth = bench::residentBytes() - residentBefore;
     std::printf("open: plain loop %.3f s, TSqliteTable %.3f s (%d rows cached)\n", plain, ours, table.RecordCount());

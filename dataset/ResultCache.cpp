@@ -36,15 +36,10 @@ uint8_t *TFResult::allocateRecord()
     return r;
 }
 
-void TFResult::takeIntegers(const uint8_t *record, const TSideValues &side)
+void TFResult::takeIntegers(const uint8_t *record, const TSideValues &side) const
 {
-    if (!layout_)
-        return;
-    if (spans_.empty()) {
-        spans_.resize(size_t(layout_->Count()));
-        spanned_.resize(size_t(layout_->Count()), false);
-    }
-    for (int f = 0; f < layout_->Count() && size_t(f) < spans_.size(); ++f) {
+    assert(layout_ && spans_.size() == size_t(layout_->Count()));
+    for (int f = 0; f < layout_->Count(); ++f) {
         const TSlot &slot = layout_->slot(f);
         if (storageOf(slot.type) != TStorage::Integer || !TRecordLayout::HasValue(record, slot))
             continue;
@@ -70,7 +65,17 @@ std::optional<TIntegerSpan> TFResult::IntegerSpanOf(int field) const
 {
     if (!layout_ || field < 0 || field >= layout_->Count() || storageOf(layout_->slot(field).type) != TStorage::Integer)
         return std::nullopt;
-    return size_t(field) < spans_.size() ? spans_[size_t(field)] : TIntegerSpan{};
+    // Rows are looked at once each, when first asked: the rows a read
+    // appends cost nothing until then.
+    if (spans_.empty()) {
+        spans_.resize(size_t(layout_->Count()));
+        spanned_.resize(size_t(layout_->Count()), false);
+    }
+    for (; spannedRows_ < Count(); ++spannedRows_) {
+        const Entry &e = entries_[size_t(spannedRows_)];
+        takeIntegers(e.record, e.side);
+    }
+    return spans_[size_t(field)];
 }
 
 uint8_t *TFResult::storeBytes(const TRecord &record)
@@ -87,7 +92,6 @@ uint8_t *TFResult::storeBytes(const TRecord &record)
 void TFResult::AddRow(TRecord &&record, std::optional<int64_t> rowid)
 {
     uint8_t *copy = storeBytes(record);
-    takeIntegers(copy, record.side());
     const int64_t position = int64_t(entries_.size());
     entries_.push_back({copy, lastBookmark_ + 1, rowid.value_or(position), std::move(record.side())});
     ++lastBookmark_;
@@ -96,8 +100,12 @@ void TFResult::AddRow(TRecord &&record, std::optional<int64_t> rowid)
 void TFResult::InsertRow(int index, TRecord &&record, int64_t rowid)
 {
     uint8_t *copy = storeBytes(record);
-    takeIntegers(copy, record.side());
     Entry e{copy, lastBookmark_ + 1, rowid, std::move(record.side())};
+    // A row inserted among the rows already looked at is looked at now.
+    if (index >= 0 && index < spannedRows_) {
+        takeIntegers(e.record, e.side);
+        ++spannedRows_;
+    }
     if (index >= 0 && index < Count()) {
         entries_.insert(entries_.begin() + index, std::move(e));
         sortedByBookmark_ = false;
@@ -113,6 +121,8 @@ void TFResult::DeleteRow(int index)
         return;
     freeRecords_.push_back(entries_[size_t(index)].record);
     entries_.erase(entries_.begin() + index);
+    if (index < spannedRows_)
+        --spannedRows_;
 }
 
 void TFResult::ReplaceRow(int index, TRecord &&record)
@@ -123,7 +133,8 @@ void TFResult::ReplaceRow(int index, TRecord &&record)
     assert(record.size() >= size_t(recordSize_));
     std::memcpy(e.record, record.data(), size_t(recordSize_));
     e.side = std::move(record.side());
-    takeIntegers(e.record, e.side);
+    if (index < spannedRows_)
+        takeIntegers(e.record, e.side);
 }
 
 const TSideValues *TFResult::SideValuesAt(int index) const

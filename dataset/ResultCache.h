@@ -57,9 +57,11 @@ private:
         TSideValues side;
     };
     uint8_t *allocateRecord();
-    void takeIntegers(const uint8_t *record, const TSideValues &side);
-    std::vector<TIntegerSpan> spans_;
-    std::vector<bool> spanned_;
+    void takeIntegers(const uint8_t *record, const TSideValues &side) const;
+    // The spans of the first spannedRows_ rows, by field.
+    mutable std::vector<TIntegerSpan> spans_;
+    mutable std::vector<bool> spanned_;
+    mutable int spannedRows_ = 0;
     uint8_t *storeBytes(const TRecord &record);
 
     int recordSize_;

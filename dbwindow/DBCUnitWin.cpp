@@ -251,8 +251,14 @@ void TFrmDBMain::showRowCount(bool opened)
     const bool filtered = !table_->Filter().empty();
     if (opened) {
         // Counting the table is one more statement, run only while a filter
-        // hides rows; otherwise what is read is all there is.
-        tableRows_ = filtered ? countTableRows(*database_, table_->TableName()) : shown;
+        // hides rows and nothing was written since the last open without
+        // one; otherwise what is read is all there is.
+        if (filtered) {
+            tableRows_ = rowCounts_.rowsOf(*database_, table_->TableName());
+        } else {
+            tableRows_ = shown;
+            rowCounts_.opened(*database_, table_->TableName(), shown);
+        }
         shownAtOpen_ = shown;
     }
     // Rows added or deleted since the open change both counts alike.

@@ -9,6 +9,7 @@
 // their object names ("RzEdit1", "pm1", "N4" ...), which never change.
 
 #include "dbwindow/BalancingControls.h"
+#include "dbwindow/RowCount.h"
 #include "dbwindow/GamePages.h"
 #include "ui/ModalUi.h"
 
@@ -157,6 +158,7 @@ private:
 
     int tableRows_ = -1; // the table's rows at the last open, filter or not
     int shownAtOpen_ = 0;
+    TableRowCounts rowCounts_;
 };
 
 } // namespace torvik::dbwindow

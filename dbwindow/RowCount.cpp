@@ -28,4 +28,18 @@ int countTableRows(dataset::TSqliteDB &connection, const std::string &table)
     return sqlite3_column_int(statement.get(), 0);
 }
 
+void TableRowCounts::opened(dataset::TSqliteDB &connection, const std::string &table, int rows)
+{
+    table_ = table;
+    mark_ = connection.WriteMark(table);
+    rows_ = rows;
+}
+
+int TableRowCounts::rowsOf(dataset::TSqliteDB &connection, const std::string &table)
+{
+    if (rows_ < 0 || table != table_ || connection.WriteMark(table) != mark_)
+        opened(connection, table, countTableRows(connection, table));
+    return rows_;
+}
+
 } // namespace torvik::dbwindow

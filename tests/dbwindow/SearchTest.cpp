@@ -7,6 +7,7 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
+#include "tests/support/FileImage.h"
 #include "tests/support/NamedChild.h"
 
 #include <QApplication>
@@ -166,6 +167,25 @@ TEST_F(SearchTest, TheRowCountFollowsSearchesInsertsAndDeletes)
     EXPECT_EQ(count->text(), QStringLiteral("共 24 行"));
     choosePage(*window, 1);
     EXPECT_EQ(count->text(), QStringLiteral("共 %1 行").arg(window->grid()->model()->rowCount()));
+}
+
+// The count a search shows beside its rows is the table's as it is now: the
+// rows the last open found, or counted anew once anything wrote to the table.
+TEST_F(SearchTest, TheTotalBesideASearchCountsRowsWrittenSinceTheOpen)
+{
+    const QString path = scratch.copyFixture(QStringLiteral("game-plain.db"));
+    openWindow(path);
+    QLabel *count = test::child<QLabel>(*window, "RowCountLabel");
+    const PageControls c = controlsOf(0);
+    search(c, QStringLiteral("剑"), false, false);
+    const int found = window->grid()->model()->rowCount();
+    EXPECT_EQ(count->text(), QStringLiteral("%1 / 25 行").arg(found));
+    test::execOnFile(path, "insert into StdItems (Idx) values (900); insert into StdItems (Idx) values (901);");
+    search(c, QString(), false, false);
+    EXPECT_EQ(count->text(), QStringLiteral("共 27 行"));
+    test::execOnFile(path, "delete from StdItems where Idx=900");
+    search(c, QStringLiteral("剑"), false, false);
+    EXPECT_EQ(count->text(), QStringLiteral("%1 / 26 行").arg(found));
 }
 
 TEST_F(SearchTest, ATextGbkCannotHoldIsRefusedAndTheViewStays)
