@@ -12,6 +12,7 @@
 #include "dataset/StatementEnds.h"
 #include "dataset/Transaction.h"
 #include "dataset/UiHooks.h"
+#include "dataset/WriteHistory.h"
 #include "text/Gbk.h"
 
 #include <QCollator>
@@ -205,6 +206,10 @@ void TSqliteDB::openDatabase()
     sqlite3_create_collation(db, "system", SQLITE_UTF8, this, collateWithCase);
     // Sorted views order text columns by it (COLLATE ZHCN).
     registerChineseCollation(db, utf8Mode_);
+    // Before any statement is compiled: a delete compiled without the hook
+    // would truncate the table unseen.
+    if (history_)
+        history_->attach(db);
 
     if (AfterConnect)
         AfterConnect(*this);
@@ -214,6 +219,22 @@ void TSqliteDB::openDatabase()
         runInlineSQL();
     if (connected_ && timeOut_ > 0)
         sqlite3_busy_timeout(handle_.get(), timeOut_);
+}
+
+void TSqliteDB::setKeepWriteHistory(bool keep)
+{
+    if (!keep) {
+        history_.reset();
+        return;
+    }
+    if (history_)
+        return;
+    history_ = std::make_unique<TWriteHistory>(*this);
+    if (connected_ && handle_) {
+        history_->attach(handle_.get());
+        // Statements compiled before the hook may truncate a table unseen.
+        statements_->Clear();
+    }
 }
 
 void TSqliteDB::runInlineSQL()
@@ -303,6 +324,8 @@ void TSqliteDB::closeDatabase()
         }
     }
     statements_->Clear();
+    if (history_)
+        history_->detach();
     handle_.reset();
     collator_.reset();
     collatorNoCase_.reset();

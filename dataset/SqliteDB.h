@@ -37,6 +37,7 @@ class TRowReader;
 class TStatementCache;
 class TSqliteBaseQuery;
 class TSqliteDB;
+class TWriteHistory;
 
 using TSqliteNotifyEvent = std::function<void(TSqliteDB &)>;
 
@@ -156,6 +157,12 @@ public:
     bool FetchRow(sqlite3_stmt *statement, TRowReader &reader);
     void RunQuery(const std::string &sql, TRowReader &reader, const TParams &params);
 
+    // The undo history of what this connection writes: none until asked
+    // for; it follows the connection across reconnects and ends when it
+    // closes or the file is re-keyed.
+    TWriteHistory *WriteHistory() const { return history_.get(); }
+    void setKeepWriteHistory(bool keep);
+
     // For the collations: texts as the engine holds them, compared with the
     // user's locale rules.
     int CompareText(const char *a, int aLength, const char *b, int bLength, bool ignoreCase) const;
@@ -212,6 +219,7 @@ private:
     uint64_t session_ = 0;
     std::map<std::string, uint64_t> tableWrites_;
     uint64_t toldWrites_ = 0;
+    std::unique_ptr<TWriteHistory> history_;
 };
 
 // The semicolon rule: a text with two or more statement-ending ";" (not those

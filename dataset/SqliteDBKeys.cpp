@@ -4,6 +4,7 @@
 #include "dataset/SqliteDB.h"
 
 #include "codec/SqliteKey.h"
+#include "dataset/WriteHistory.h"
 
 #include <sqlite3.h>
 
@@ -21,7 +22,11 @@ bool TSqliteDB::Rekey(const std::string &password)
 {
     // Always called, an empty password (an empty text of length 0) decrypting.
     FinishPendingReads();
-    return sqlite3_rekey(Handle(), password.c_str(), int(password.size())) == SQLITE_OK;
+    const bool rekeyed = sqlite3_rekey(Handle(), password.c_str(), int(password.size())) == SQLITE_OK;
+    // The file is written anew under the new key: the history ends there.
+    if (rekeyed && history_)
+        history_->clear();
+    return rekeyed;
 }
 
 } // namespace torvik::dataset

@@ -33,9 +33,14 @@ std::string quotedName(const std::string &name)
 TableImage tableImage(const QString &path, const std::string &table)
 {
     Connection c(path);
+    return tableImage(c.db, table);
+}
+
+TableImage tableImage(sqlite3 *db, const std::string &table)
+{
     std::vector<std::string> columns;
     sqlite3_stmt *st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(c.db, ("pragma table_info(" + quotedName(table) + ")").c_str(), -1, &st, nullptr),
+    EXPECT_EQ(sqlite3_prepare_v2(db, ("pragma table_info(" + quotedName(table) + ")").c_str(), -1, &st, nullptr),
               SQLITE_OK);
     while (sqlite3_step(st) == SQLITE_ROW)
         columns.push_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
@@ -45,7 +50,7 @@ TableImage tableImage(const QString &path, const std::string &table)
         sql += ", typeof(" + quotedName(column) + ") || ' ' || quote(" + quotedName(column) + ")";
     sql += " from " + quotedName(table);
     TableImage image;
-    EXPECT_EQ(sqlite3_prepare_v2(c.db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(c.db);
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     while (sqlite3_step(st) == SQLITE_ROW) {
         std::vector<std::string> values;
         for (int i = 1; i < sqlite3_column_count(st); ++i)

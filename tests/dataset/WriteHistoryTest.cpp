@@ -1,0 +1,345 @@
+// Undo and redo of what a connection wrote: after an undo the file holds
+// every row as before (rowid, storage class and bytes of every column, read
+// by another connection), after a redo as after; a row another program
+// changed since refuses the whole step; the bounds drop the oldest steps.
+
+#include "DatasetTestSupport.h"
+#include "dataset/Errors.h"
+#include "dataset/SqliteTable.h"
+#include "dataset/WriteHistory.h"
+#include "tests/support/FileImage.h"
+#include "text/Gbk.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using namespace torvik::dataset;
+using namespace torvik::test;
+
+namespace {
+
+// Items with a GBK name, a NULL column and a REAL column.
+const char *kItems = "create table StdItems (Idx INTEGER, Name CHAR(14), Price INTEGER, Jin INTEGER, Weight REAL);"
+                     "insert into StdItems values (1, '\xCD\xC0\xC1\xFA', 100, NULL, 1.5);"
+                     "insert into StdItems values (2, 'sword', 200, NULL, 2.0);"
+                     "insert into StdItems values (3, 'Sword', 300, NULL, 0.25);"
+                     "insert into StdItems values (4, 'axe', 400, NULL, 7);"
+                     "insert into StdItems values (5, 'bow', 500, NULL, -1);";
+
+// One row of every storage class in every column, the extremes included.
+const char *kMixed = "create table M (id INTEGER PRIMARY KEY, n INTEGER, r REAL, t TEXT, b BLOB);"
+                     "insert into M values (1, 'text in int', 2.5, x'00ff', NULL);"
+                     "insert into M values (2, 1.5, 3, 'txt', 9223372036854775807);"
+                     "insert into M values (3, x'', -9223372036854775808, '', zeroblob(0));"
+                     "insert into M values (4, NULL, 1e300, '\xCD\xC0', -0.0);"
+                     "insert into M values (-7, 12345678901234, NULL, NULL, 'b');";
+
+std::string gbk(const char16_t *text)
+{
+    return torvik::text::toGbk(QString::fromUtf16(text));
+}
+
+class WriteHistory : public TableOnFile {
+protected:
+    void SetUp() override
+    {
+        connectTo(dir.path("t.db"));
+        db.setKeepWriteHistory(true);
+        history = db.WriteHistory();
+        ASSERT_NE(history, nullptr);
+    }
+    void create(const std::string &sql)
+    {
+        execRaw(path, sql);
+        db.Open();
+    }
+    // One step of the connection's own SQL.
+    void step(const std::string &sql, const std::string &label = "step")
+    {
+        TWriteStep scope(history, label);
+        db.ExecSQL(sql);
+        scope.commit();
+    }
+    TableImage image(const std::string &table = "StdItems") const { return tableImage(path, table); }
+
+    TWriteHistory *history = nullptr;
+};
+
+struct StepCase {
+    const char *name;
+    const char *schema;
+    const char *table;
+    const char *sql;
+};
+
+class WriteHistorySteps : public WriteHistory, public ::testing::WithParamInterface<StepCase> {};
+
+// Many items, keyed by the rowid (Key) and numbered by Idx.
+std::string bigItems()
+{
+    std::string sql = "create table Big (Key INTEGER PRIMARY KEY, Idx INTEGER, Name CHAR(14), Price INTEGER);begin;";
+    for (int i = 1; i <= 600; ++i)
+        sql += "insert into Big values (" + std::to_string(i) + ", " + std::to_string(i) + ", 'n" +
+               std::to_string(i) + "', " + std::to_string(i * 3) + ");";
+    return sql + "commit;";
+}
+const std::string kBig = bigItems();
+
+} // namespace
+
+TEST_P(WriteHistorySteps, UndoGivesTheFileBackAndRedoTheStepAgain)
+{
+    const StepCase &c = GetParam();
+    create(c.schema);
+    const TableImage before = image(c.table);
+    step(c.sql);
+    const TableImage after = image(c.table);
+    ASSERT_NE(before, after);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(history->canUndo());
+        history->undo();
+        EXPECT_EQ(imageDifferences(before, image(c.table)), "");
+        EXPECT_EQ(image(c.table), before);
+        ASSERT_TRUE(history->canRedo());
+        history->redo();
+        EXPECT_EQ(image(c.table), after);
+    }
+    // Undo and redo wrote through the same connection without a step of
+    // their own.
+    EXPECT_EQ(history->undoCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WriteHistorySteps,
+    ::testing::Values(StepCase{"Insert", kItems, "StdItems",
+                               "insert into StdItems values (6, 'new', 1, 2, 3.0); "
+                               "insert into StdItems(rowid, Name) values (40, 'far')"},
+                      StepCase{"DeleteSeveral", kItems, "StdItems", "delete from StdItems where rowid in (2, 4, 5)"},
+                      StepCase{"Clear", kItems, "StdItems", "delete from StdItems"},
+                      StepCase{"ClearMixed", kMixed, "M", "delete from M"},
+                      StepCase{"UpdateMixed", kMixed, "M", "update M set n = 1, r = 'r', t = x'01', b = NULL"},
+                      StepCase{"InsertMixed", kMixed, "M",
+                               "insert into M select id + 100, n, r, t, b from M"},
+                      StepCase{"Renumbering", kBig.c_str(), "Big", "update Big set Idx = 601 - Idx"},
+                      StepCase{"MovedRowids", kBig.c_str(), "Big", "update Big set Key = -Key where Key > 300"},
+                      // The second move takes the rowid the first one left:
+                      // undone in the other order, the rows would collide.
+                      StepCase{"RowidChain", kBig.c_str(), "Big",
+                               "update Big set Key = 1000 where Key = 1; update Big set Key = 1 where Key = 2"},
+                      StepCase{"ClearMany", kBig.c_str(), "Big", "delete from Big"}),
+    [](const ::testing::TestParamInfo<StepCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WriteHistory, PostedCellThroughTheTableIsUndoneAndRedone)
+{
+    create(kItems);
+    table.setTableName("StdItems");
+    table.Open();
+    const TableImage before = image();
+    table.First();
+    table.Next();
+    {
+        TWriteStep scope(history, "post");
+        table.Edit();
+        table.FieldByName("Price")->setAsInteger(999);
+        table.FieldByName("Name")->setAsString("\xCD\xC0");
+        table.Post();
+        scope.commit();
+    }
+    const TableImage after = image();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(history->undoLabel(), "post");
+    history->undo();
+    EXPECT_EQ(image(), before);
+    EXPECT_EQ(history->redoLabel(), "post");
+    history->redo();
+    EXPECT_EQ(image(), after);
+}
+
+TEST_F(WriteHistory, DeleteOfTableRowsIsUndone)
+{
+    create(kItems);
+    table.setTableName("StdItems");
+    table.Open();
+    const TableImage before = image();
+    {
+        TWriteStep scope(history, "delete");
+        table.First();
+        table.Delete();
+        table.Delete();
+        scope.commit();
+    }
+    ASSERT_EQ(image().size(), before.size() - 2);
+    history->undo();
+    EXPECT_EQ(image(), before);
+}
+
+struct OtherProgramCase {
+    const char *name;
+    const char *step;
+    bool undoFirst; // the refused one is then a redo
+    const char *otherProgram;
+    int64_t rowid;
+};
+
+class WriteHistoryRefusal : public WriteHistory, public ::testing::WithParamInterface<OtherProgramCase> {};
+
+TEST_P(WriteHistoryRefusal, RowChangedByAnotherProgramRefusesTheWholeStep)
+{
+    const OtherProgramCase &c = GetParam();
+    create(kItems);
+    step(c.step);
+    if (c.undoFirst)
+        history->undo();
+    execOnFile(path, c.otherProgram);
+    const TableImage before = image();
+    const std::string action = c.undoFirst ? gbk(u"重做") : gbk(u"撤销");
+    const auto message = thrownMessage<EDatabaseError>([&] { c.undoFirst ? history->redo() : history->undo(); });
+    EXPECT_EQ(message, formatMessage(gbk(u"表 StdItems 中 rowid 为 %s 的行在%s前已被其他程序修改，%s未执行。"),
+                                     {std::to_string(c.rowid), action, action}));
+    // Nothing changed, the rows the step walked before the refused one
+    // included; the step stays in the history.
+    EXPECT_EQ(imageDifferences(before, image()), "");
+    EXPECT_EQ(c.undoFirst ? history->canRedo() : history->canUndo(), true);
+    EXPECT_TRUE(sqlite3_get_autocommit(db.Handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherProgram, WriteHistoryRefusal,
+    ::testing::Values(
+        OtherProgramCase{"UpdatedRow", "update StdItems set Price = Price + 1", false,
+                         "update StdItems set Price = 7 where rowid = 2", 2},
+        OtherProgramCase{"StorageClassOnly", "update StdItems set Price = Price + 1", false,
+                         "update StdItems set Name = CAST(Name AS BLOB) where rowid = 3", 3},
+        OtherProgramCase{"DeletedRow", "insert into StdItems(rowid, Name) values (9, 'n')", false,
+                         "delete from StdItems where rowid = 9", 9},
+        OtherProgramCase{"RowidTakenAgain", "delete from StdItems where rowid >= 4", false,
+                         "insert into StdItems(rowid, Name) values (4, 'other')", 4},
+        OtherProgramCase{"RedoOverTakenRowid", "delete from StdItems where rowid = 5", true,
+                         "update StdItems set Name = 'other' where rowid = 5", 5}),
+    [](const ::testing::TestParamInfo<OtherProgramCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WriteHistory, OnlyStepsAreKeptAndANewStepEndsRedo)
+{
+    create(kItems);
+    db.ExecSQL("update StdItems set Price = 1"); // outside a step
+    EXPECT_FALSE(history->canUndo());
+    step("update StdItems set Price = 2 where rowid = 1", "a");
+    step("update StdItems set Price = 3 where rowid = 1", "b");
+    {
+        TWriteStep nothing(history, "none");
+        db.ExecSQL("update StdItems set Price = 3 where rowid = 99");
+        nothing.commit();
+    }
+    EXPECT_EQ(history->undoCount(), 2u);
+    history->undo();
+    EXPECT_EQ(queryValue(path, "select Price from StdItems where rowid = 1"), "2");
+    step("update StdItems set Price = 4 where rowid = 2", "c");
+    EXPECT_FALSE(history->canRedo());
+    EXPECT_EQ(history->undoLabel(), "c");
+}
+
+TEST_F(WriteHistory, FailedStepIsDiscardedAndTheOneBeforeStaysUndoable)
+{
+    create("create table U (k INTEGER UNIQUE, v INTEGER); insert into U values (1, 1), (2, 2), (3, 3);");
+    step("update U set v = 10 where k = 1");
+    const TableImage before = image("U");
+    {
+        TWriteStep scope(history, "fails");
+        // Row 1 is written before row 2 collides; the engine puts row 1 back.
+        EXPECT_THROW(db.ExecSQL("update U set k = k + 1 where k <= 2"), EDatabaseError);
+    }
+    EXPECT_EQ(image("U"), before);
+    EXPECT_EQ(history->undoCount(), 1u);
+    history->undo();
+    EXPECT_EQ(queryValue(path, "select v from U where k = 1"), "1");
+}
+
+TEST_F(WriteHistory, BoundsDropTheOldestStepsAndSaySoOnce)
+{
+    create(kItems);
+    history->setLimits(3, TWriteHistory::kDefaultMaxBytes);
+    for (int i = 1; i <= 5; ++i)
+        step("update StdItems set Price = " + std::to_string(1000 + i) + " where rowid = " + std::to_string(i));
+    EXPECT_EQ(history->undoCount(), 3u);
+    EXPECT_TRUE(history->takeDroppedNotice());
+    EXPECT_FALSE(history->takeDroppedNotice());
+    while (history->canUndo())
+        history->undo();
+    // Steps 1 and 2 stay in the file.
+    EXPECT_EQ(queryRaw(path, "select Price from StdItems order by rowid"),
+              (std::vector<std::vector<std::string>>{{"1001"}, {"1002"}, {"300"}, {"400"}, {"500"}}));
+
+    // By bytes: two steps of one row fit, a third pushes the first out.
+    history->clear();
+    history->setLimits(100, TWriteHistory::kDefaultMaxBytes);
+    step("update StdItems set Price = 1 where rowid = 1");
+    const size_t one = history->bytes();
+    history->setLimits(100, one * 2 + one / 2);
+    step("update StdItems set Price = 2 where rowid = 1");
+    EXPECT_FALSE(history->takeDroppedNotice());
+    step("update StdItems set Price = 3 where rowid = 1");
+    EXPECT_EQ(history->undoCount(), 2u);
+    EXPECT_TRUE(history->takeDroppedNotice());
+    EXPECT_LE(history->bytes(), one * 2 + one / 2);
+
+    // A step larger than the whole bound is not kept, nor anything before it.
+    step("update StdItems set Name = zeroblob(5000) where rowid = 1");
+    EXPECT_FALSE(history->canUndo());
+    EXPECT_TRUE(history->takeDroppedNotice());
+}
+
+TEST_F(WriteHistory, ClosingTheConnectionEndsTheHistoryAndReopeningRecordsAgain)
+{
+    create(kItems);
+    step("delete from StdItems where rowid = 1");
+    db.Close();
+    EXPECT_FALSE(history->canUndo());
+    db.Open();
+    const TableImage before = image();
+    step("delete from StdItems");
+    history->undo();
+    EXPECT_EQ(image(), before);
+}
+
+TEST_F(WriteHistory, HistoryTakenOnAnOpenConnectionSeesAClearCompiledBefore)
+{
+    create(kItems);
+    db.setKeepWriteHistory(false);
+    // Compiled and kept without the hook: the engine would truncate.
+    db.ExecSQL("delete from StdItems");
+    execRaw(path, strchr(kItems, ';') + 1);
+    db.setKeepWriteHistory(true);
+    history = db.WriteHistory();
+    const TableImage before = image();
+    step("delete from StdItems");
+    history->undo();
+    EXPECT_EQ(image(), before);
+}
+
+TEST_F(WriteHistory, EncryptedFileIsRestoredAndReKeyingEndsTheHistory)
+{
+    connectTo(dir.copyFixture("game-encrypted-123456.db"));
+    db.Open();
+    ASSERT_TRUE(db.SetKey("123456"));
+    QObject otherOwner;
+    TSqliteDB other(&otherOwner);
+    other.setDatabase(path);
+    other.setCharacterEncoding("STANDARD");
+    other.Open();
+    ASSERT_TRUE(other.SetKey("123456"));
+    const TableImage before = tableImage(other.Handle(), "StdItems");
+    ASSERT_EQ(before.size(), 25u);
+    step("delete from StdItems where rowid % 3 = 0");
+    step("update StdItems set Price = Price * 2, Name = Name || 'x'");
+    history->undo();
+    history->undo();
+    EXPECT_EQ(imageDifferences(before, tableImage(other.Handle(), "StdItems")), "");
+    EXPECT_EQ(tableImage(other.Handle(), "StdItems"), before);
+    history->redo();
+    ASSERT_TRUE(history->canUndo());
+    other.Close();
+    ASSERT_TRUE(db.Rekey("654321"));
+    EXPECT_FALSE(history->canUndo());
+    EXPECT_FALSE(history->canRedo());
+}
