@@ -36,39 +36,35 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
     // Closing destroys the window; child windows would otherwise only hide.
     setAttribute(Qt::WA_DeleteOnClose);
 
-    startupSql_ = new dataset::TSqliteInlineSQL(this);
-    startupSql_->setObjectName(QStringLiteral("SqliteInlineSQL1"));
-    startupSql_->setSQL({"PRAGMA case_sensitive_like = 1;"});
+    startupSql_.setObjectName(QStringLiteral("SqliteInlineSQL1"));
+    startupSql_.setSQL({"PRAGMA case_sensitive_like = 1;"});
 
-    database_ = new dataset::TSqliteDB(this);
-    database_->setObjectName(QStringLiteral("SqliteDB1"));
-    database_->setDatabase(QStringLiteral("Ashgrove.DB"));
-    database_->setDefaultExt(QStringLiteral(".DB"));
-    database_->setTimeOut(5000);
-    database_->setCharacterEncoding("STANDARD");
-    database_->setMustExist(false);
-    database_->setExecuteInlineSQL(true);
-    database_->setInlineSQL(startupSql_);
+    database_.setObjectName(QStringLiteral("SqliteDB1"));
+    database_.setDatabase(QStringLiteral("Ashgrove.DB"));
+    database_.setDefaultExt(QStringLiteral(".DB"));
+    database_.setTimeOut(5000);
+    database_.setCharacterEncoding("STANDARD");
+    database_.setMustExist(false);
+    database_.setExecuteInlineSQL(true);
+    database_.setInlineSQL(&startupSql_);
 
-    table_ = new dataset::TSqliteTable(this);
-    table_->setObjectName(QStringLiteral("Table"));
-    table_->setConnection(database_);
-    table_->setAutoCommit(false);
-    table_->setSQLiteDateFormat(true);
-    table_->setMaxResults(0);
-    table_->setStartResult(0);
-    table_->setTypeLess(false);
-    table_->setSQLCursor(true);
-    table_->setReadOnly(false);
-    table_->setUniDirectional(false);
-    table_->setPrimaryAutoInc(false);
+    table_.setObjectName(QStringLiteral("Table"));
+    table_.setConnection(&database_);
+    table_.setAutoCommit(false);
+    table_.setSQLiteDateFormat(true);
+    table_.setMaxResults(0);
+    table_.setStartResult(0);
+    table_.setTypeLess(false);
+    table_.setSQLCursor(true);
+    table_.setReadOnly(false);
+    table_.setUniDirectional(false);
+    table_.setPrimaryAutoInc(false);
     // Turning back to a page shows its rows at once while nothing wrote to its table.
-    table_->setKeepsReads(true);
-    table_->AfterOpen = [this](dataset::TDataSet &) { tableOpened(); };
+    table_.setKeepsReads(true);
+    table_.AfterOpen = [this](dataset::TDataSet &) { tableOpened(); };
 
-    dataSource_ = new dataset::TDataSource(this);
-    dataSource_->setObjectName(QStringLiteral("DataSource"));
-    dataSource_->setDataSet(table_);
+    dataSource_.setObjectName(QStringLiteral("DataSource"));
+    dataSource_.setDataSet(&table_);
 
     saveRequest_.owner = this;
 
@@ -76,8 +72,8 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
     buildPages();
     buildGridArea();
     buildRowMenu();
-    grid_->setDataSource(dataSource_);
-    navigator_->setDataSource(dataSource_);
+    grid_->setDataSource(&dataSource_);
+    navigator_->setDataSource(&dataSource_);
     connectHandlers();
     resize(960, 560);
 
@@ -92,16 +88,11 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
 TFrmDBMain::~TFrmDBMain()
 {
     try {
-        table_->Close();
+        table_.Close();
     } catch (...) {
         // A destructor cannot pass the error on; it is shown instead.
         dataset::reportError(std::current_exception());
     }
-    // The views go before the dataset they show.
-    delete grid_;
-    grid_ = nullptr;
-    delete navigator_;
-    navigator_ = nullptr;
 }
 
 int TFrmDBMain::currentPage() const
@@ -115,10 +106,10 @@ void TFrmDBMain::connectHandlers()
     for (int page = 0; page < kGamePageCount; ++page)
         connect(filters_[size_t(page)].fieldNameBox, &QCheckBox::clicked, this,
                 ui::guarded([this, page](bool) { toggleFieldNames(page); }));
-    connect(grid_, &TDbGrid::cellClicked, this, [this](int) { showCurrentSkill(); });
+    connect(grid_.get(), &TDbGrid::cellClicked, this, [this](int) { showCurrentSkill(); });
     // However the current row moved (keys, a search, the navigator, a post),
     // the balancing aids show that row.
-    connect(dataSource_, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
+    connect(&dataSource_, &dataset::TDataSource::dataEvent, this, [this](dataset::TDataEvent event, int) {
         if (event != dataset::TDataEvent::UpdateState && event != dataset::TDataEvent::LayoutChange &&
             event != dataset::TDataEvent::AllRowsRead)
             followCurrentRow();
@@ -128,7 +119,7 @@ void TFrmDBMain::connectHandlers()
     });
     connect(rowMenu_, &QMenu::aboutToShow, this, ui::guarded(this, &TFrmDBMain::prepareRowMenu));
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_, &QWidget::customContextMenuRequested, this,
+    connect(grid_.get(), &QWidget::customContextMenuRequested, this,
             ui::guarded([this](const QPoint &at) { rowMenu_->popup(grid_->viewport()->mapToGlobal(at)); }));
     connectSearchHandlers();
     connectRowCommands();
@@ -147,7 +138,7 @@ void TFrmDBMain::fillCategoryList()
 
 void TFrmDBMain::openDatabase(const QString &path)
 {
-    database_->setDatabase(path);
+    database_.setDatabase(path);
     // A file that cannot be a database is said to be one, not taken for an
     // enciphered file whose password the user would be asked for in vain.
     if (cannotBeDatabaseFile(path)) {
@@ -159,10 +150,10 @@ void TFrmDBMain::openDatabase(const QString &path)
     QString password;
     QString prompt = QStringLiteral("输入数据库密码:");
     for (;;) {
-        database_->Open();
+        database_.Open();
         if (!password.isEmpty())
-            database_->SetKey(text::toGbk(password));
-        if (!database_->NotADatabase())
+            database_.SetKey(text::toGbk(password));
+        if (!database_.NotADatabase())
             break;
         password.clear();
         QString entered;
@@ -173,30 +164,30 @@ void TFrmDBMain::openDatabase(const QString &path)
         password = entered;
         // Asked again, the user learns the last one was wrong.
         prompt = QStringLiteral("密码错误，请重新输入数据库密码:");
-        database_->Close();
+        database_.Close();
     }
     enciphered_ = !password.isEmpty();
-    database_->CreateFunction("Pos", 2, &dataset::PosFunction);
+    database_.CreateFunction("Pos", 2, &dataset::PosFunction);
     // The layouts of the engine's tables are read, but no rule tells an old
     // layout from a current one, so nothing is concluded and nothing upgraded.
     std::vector<std::string> columns;
     for (const char *table : {"StdItems", "Monster", "TaoistPet"})
-        database_->GetColumnNames(table, columns);
-    table_->setTableName("StdItems");
-    table_->Open();
+        database_.GetColumnNames(table, columns);
+    table_.setTableName("StdItems");
+    table_.Open();
     showCurrentSkill();
 }
 
 void TFrmDBMain::pageChanged()
 {
-    table_->Close();
-    table_->setFilter({});
-    table_->setFiltered(false);
+    table_.Close();
+    table_.setFilter({});
+    table_.setFiltered(false);
     const int page = currentPage();
     if (page < 0 || page >= kGamePageCount)
         return;
     const GamePageSpec &spec = gamePages()[size_t(page)];
-    table_->setTableName(spec.tableName);
+    table_.setTableName(spec.tableName);
     // The filter the page's controls showed is gone with the reopen.
     const FilterGroup &filter = filters_[size_t(page)];
     if (spec.filtersByCategory()) {
@@ -205,7 +196,7 @@ void TFrmDBMain::pageChanged()
     }
     if (spec.searches())
         filter.nameField->clear();
-    table_->Open();
+    table_.Open();
 }
 
 // Every page shows what its box says: ticked, the field names; unticked, the
@@ -223,7 +214,7 @@ void TFrmDBMain::toggleFieldNames(int page)
 {
     assert(page >= 0 && page < kGamePageCount);
     if (filters_[size_t(page)].fieldNameBox->isChecked()) {
-        dataset::TFields &fields = table_->Fields();
+        dataset::TFields &fields = table_.Fields();
         for (int i = 0; i < fields.Count(); ++i)
             fields[i]->setDisplayLabel({});
     } else {
@@ -233,31 +224,31 @@ void TFrmDBMain::toggleFieldNames(int page)
 
 void TFrmDBMain::showColumnLabels(int page)
 {
-    if (!table_->Active())
+    if (!table_.Active())
         return;
     const auto labels = columnLabelsOfPage(page);
-    dataset::TFields &fields = table_->Fields();
+    dataset::TFields &fields = table_.Fields();
     for (int i = 0; i < fields.Count() && size_t(i) < labels.size(); ++i)
         fields[i]->setDisplayLabel(text::toGbk(QString::fromUtf16(labels[size_t(i)])));
 }
 
 void TFrmDBMain::showRowCount(bool opened)
 {
-    if (!table_->Active()) {
+    if (!table_.Active()) {
         rowCountLabel_->clear();
         return;
     }
-    const int shown = table_->RecordCount();
-    const bool filtered = !table_->Filter().empty();
+    const int shown = table_.RecordCount();
+    const bool filtered = !table_.Filter().empty();
     if (opened) {
         // Counting the table is one more statement, run only while a filter
         // hides rows and nothing was written since the last open without
         // one; otherwise what is read is all there is.
         if (filtered) {
-            tableRows_ = rowCounts_.rowsOf(*database_, table_->TableName());
+            tableRows_ = rowCounts_.rowsOf(database_, table_.TableName());
         } else {
             tableRows_ = shown;
-            rowCounts_.opened(*database_, table_->TableName(), shown);
+            rowCounts_.opened(database_, table_.TableName(), shown);
         }
         shownAtOpen_ = shown;
     }
@@ -268,8 +259,8 @@ void TFrmDBMain::showRowCount(bool opened)
 
 void TFrmDBMain::prepareRowMenu()
 {
-    const bool unfiltered = table_->Filter().empty();
-    renumberAction_->setVisible(table_->TableName() == "StdItems" && unfiltered);
+    const bool unfiltered = table_.Filter().empty();
+    renumberAction_->setVisible(table_.TableName() == "StdItems" && unfiltered);
     clearTableAction_->setEnabled(unfiltered);
     const bool anySelected = !grid_->SelectedRows().empty();
     copyRowsAction_->setEnabled(anySelected);
@@ -283,11 +274,11 @@ void TFrmDBMain::showCurrentSkill()
     // Every read comes before the first write, so a failing read leaves all
     // inputs of the power test as they were; this handler reports nothing.
     try {
-        const QString name = text::fromGbk(table_->FieldByName("MagName")->AsString());
-        const int power = table_->FieldByName("Power")->AsInteger();
-        const int maxPower = table_->FieldByName("MaxPower")->AsInteger();
-        const int defPower = table_->FieldByName("DefPower")->AsInteger();
-        const int defMaxPower = table_->FieldByName("DefMaxPower")->AsInteger();
+        const QString name = text::fromGbk(table_.FieldByName("MagName")->AsString());
+        const int power = table_.FieldByName("Power")->AsInteger();
+        const int maxPower = table_.FieldByName("MaxPower")->AsInteger();
+        const int defPower = table_.FieldByName("DefPower")->AsInteger();
+        const int defMaxPower = table_.FieldByName("DefMaxPower")->AsInteger();
         powerTest_.EditMagicName->setText(name);
         powerTest_.EditPower->setValue(power);
         powerTest_.EditMaxPower->setValue(maxPower);
@@ -299,8 +290,8 @@ void TFrmDBMain::showCurrentSkill()
 
 void TFrmDBMain::postPendingEdit()
 {
-    if (table_->Active())
-        table_->CheckBrowseMode();
+    if (table_.Active())
+        table_.CheckBrowseMode();
 }
 
 bool TFrmDBMain::mayClose()

@@ -8,6 +8,10 @@
 // is the small API below, named by what it is for; tools find the widgets by
 // their object names ("RzEdit1", "pm1", "N4" ...), which never change.
 
+#include "dataset/DataSource.h"
+#include "dataset/SqliteComponents.h"
+#include "dataset/SqliteDB.h"
+#include "dataset/SqliteTable.h"
 #include "dbwindow/BalancingControls.h"
 #include "dbwindow/RowCount.h"
 #include "dbwindow/GamePages.h"
@@ -16,6 +20,7 @@
 #include <QMdiSubWindow>
 
 #include <array>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -25,12 +30,6 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 
-namespace torvik::dataset {
-class TDataSource;
-class TSqliteDB;
-class TSqliteInlineSQL;
-class TSqliteTable;
-} // namespace torvik::dataset
 
 namespace torvik::dbwindow {
 
@@ -48,11 +47,14 @@ public:
     void openDatabase(const QString &path);
 
     // What the window shows and edits.
-    dataset::TSqliteDB *database() const { return database_; }
-    dataset::TSqliteTable *table() const { return table_; } // the table of the current page
-    dataset::TDataSource *dataSource() const { return dataSource_; }
-    TDbGrid *grid() const { return grid_; }
-    TDbNavigator *navigator() const { return navigator_; }
+    dataset::TSqliteDB *database() { return &database_; }
+    const dataset::TSqliteDB *database() const { return &database_; }
+    dataset::TSqliteTable *table() { return &table_; } // the table of the current page
+    const dataset::TSqliteTable *table() const { return &table_; }
+    dataset::TDataSource *dataSource() { return &dataSource_; }
+    const dataset::TDataSource *dataSource() const { return &dataSource_; }
+    TDbGrid *grid() const { return grid_.get(); }
+    TDbNavigator *navigator() const { return navigator_.get(); }
     // The current game page (0 items ... 4 pets).
     int currentPage() const;
 
@@ -130,10 +132,14 @@ private:
     // a later reopen (the navigator's refresh) does not.
     void applyFilter(const std::string &filter);
 
-    dataset::TSqliteInlineSQL *startupSql_ = nullptr;
-    dataset::TSqliteDB *database_ = nullptr;
-    dataset::TSqliteTable *table_ = nullptr;
-    dataset::TDataSource *dataSource_ = nullptr;
+    // The parts of the window that hold data, in the order each needs the
+    // one before: C++ destroys them backwards, so the views go before the
+    // data source, the data source before the table, the table before its
+    // connection. All are children of the window, found by object name.
+    dataset::TSqliteInlineSQL startupSql_{this};
+    dataset::TSqliteDB database_{this};
+    dataset::TSqliteTable table_{this};
+    dataset::TDataSource dataSource_{this};
 
     QTabWidget *pages_ = nullptr;
     std::array<FilterGroup, kGamePageCount> filters_{}; // the filter group heading each page
@@ -141,8 +147,8 @@ private:
     PowerTestControls powerTest_;                   // skills
     QGroupBox *adjustmentGroup_ = nullptr;          // inner demons
 
-    TDbGrid *grid_ = nullptr;
-    TDbNavigator *navigator_ = nullptr;
+    std::unique_ptr<TDbGrid> grid_;
+    std::unique_ptr<TDbNavigator> navigator_;
     QLabel *rowCountLabel_ = nullptr; // "共 25 行", after a search "2 / 25 行"
 
     QMenu *rowMenu_ = nullptr;

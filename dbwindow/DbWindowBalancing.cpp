@@ -56,12 +56,12 @@ void TFrmDBMain::nameColourChanged()
     // Without a current row an edit would begin a new one; a preview must not
     // add a row to the table. A refused write is reported: the user moved
     // the slider to change the monster and must know it did not happen.
-    if (!table_->Active() || (table_->State() == dataset::TDataSetState::dsBrowse && !table_->GetBookmark()))
+    if (!table_.Active() || (table_.State() == dataset::TDataSetState::dsBrowse && !table_.GetBookmark()))
         return;
     try {
-        table_->Edit();
-        table_->FieldByName("NAMECOLOR")->setAsInteger(v);
-        table_->Post();
+        table_.Edit();
+        table_.FieldByName("NAMECOLOR")->setAsInteger(v);
+        table_.Post();
     } catch (...) {
         // Shown once the slider's event is done, not in the middle of a drag.
         dataset::reportErrorLater(std::current_exception());
@@ -75,10 +75,10 @@ void TFrmDBMain::followCurrentRow()
         showCurrentSkill();
         return;
     }
-    if (page != MonstersPage || !table_->Active())
+    if (page != MonstersPage || !table_.Active())
         return;
-    const dataset::TField *field = table_->FindField("NAMECOLOR");
-    if (!field || table_->IsEmpty())
+    const dataset::TField *field = table_.FindField("NAMECOLOR");
+    if (!field || table_.IsEmpty())
         return;
     int v = 0;
     try {

@@ -128,19 +128,19 @@ QWidget *TFrmDBMain::buildPageAid(PageAid aid, QWidget *page)
 
 void TFrmDBMain::buildGridArea()
 {
-    grid_ = new TDbGrid(widget());
+    grid_ = std::make_unique<TDbGrid>(widget());
     grid_->setObjectName(QStringLiteral("RzDBGrid1"));
-    navigator_ = new TDbNavigator(widget());
+    navigator_ = std::make_unique<TDbNavigator>(widget());
     navigator_->setObjectName(QStringLiteral("DBNavigator"));
 
     auto *layout = new QVBoxLayout(widget());
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(pages_);
-    layout->addWidget(grid_, 1);
+    layout->addWidget(grid_.get(), 1);
     rowCountLabel_ = new QLabel(widget());
     rowCountLabel_->setObjectName(QStringLiteral("RowCountLabel"));
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(navigator_);
+    bottom->addWidget(navigator_.get());
     bottom->addStretch(1);
     bottom->addWidget(rowCountLabel_);
     layout->addLayout(bottom);

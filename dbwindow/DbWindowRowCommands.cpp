@@ -61,9 +61,9 @@ void TFrmDBMain::copySelectedRows()
     std::string copied;
     const char *separator = "";
     for (const int32_t id : grid_->SelectedRows()) {
-        table_->GotoBookmark(id);
+        table_.GotoBookmark(id);
         copied += separator;
-        appendRowText(table_->Fields(), copied);
+        appendRowText(table_.Fields(), copied);
         separator = "\r\n";
     }
     QGuiApplication::clipboard()->setText(text::fromGbk(copied));
@@ -84,11 +84,11 @@ void TFrmDBMain::deleteSelectedRows()
     // One DELETE by rowid per row, each committed by the engine on its own: an
     // error stops here with the rows before it gone.
     for (const int32_t id : selected) {
-        table_->GotoBookmark(id);
-        table_->Delete();
+        table_.GotoBookmark(id);
+        table_.Delete();
     }
-    table_->Close();
-    table_->Open();
+    table_.Close();
+    table_.Open();
     inform(this, QStringLiteral("删除成功！"));
 }
 
@@ -100,10 +100,10 @@ void TFrmDBMain::clearTable()
     {
         ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
         run.setTotal(2);
-        database_->ExecSQL("DELETE FROM " + table_->TableName());
+        database_.ExecSQL("DELETE FROM " + table_.TableName());
         run.step();
-        table_->Close();
-        table_->Open();
+        table_.Close();
+        table_.Open();
         run.step();
     }
     inform(this, QStringLiteral("清空表成功！"));
@@ -111,47 +111,47 @@ void TFrmDBMain::clearTable()
 
 void TFrmDBMain::renumberItems()
 {
-    if (table_->TableName() != "StdItems")
+    if (table_.TableName() != "StdItems")
         return;
     if (!confirmed(this, QStringLiteral("提示"), QStringLiteral("是否确定要重新排序？"), ui::MessageIcon::Question))
         return;
     renumberAction_->setEnabled(false);
-    dataSource_->setDataSet(nullptr); // the grid follows no row while they are numbered
+    dataSource_.setDataSet(nullptr); // the grid follows no row while they are numbered
     std::exception_ptr failure;
     bool begun = false;
     ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
-    run.setTotal(table_->RecordCount());
+    run.setTotal(table_.RecordCount());
     try {
-        database_->BeginExclusive();
+        database_.BeginExclusive();
         begun = true;
-        table_->First();
-        for (int32_t number = 0; !table_->Eof(); ++number) {
-            assert(table_->FieldCount() > 0); // an open table has at least one column
-            table_->Edit();
-            table_->Fields()[0]->setAsInteger(number);
-            table_->Post();
-            table_->Next();
+        table_.First();
+        for (int32_t number = 0; !table_.Eof(); ++number) {
+            assert(table_.FieldCount() > 0); // an open table has at least one column
+            table_.Edit();
+            table_.Fields()[0]->setAsInteger(number);
+            table_.Post();
+            table_.Next();
             run.step();
         }
     } catch (...) {
         failure = std::current_exception();
         // The number that could not be written is dropped, so the attached
         // grid does not post it again.
-        table_->Cancel();
+        table_.Cancel();
     }
     // Whatever happened, the numbers given so far are kept, the grid shows
     // the table again and the command is offered again.
-    dataSource_->setDataSet(table_);
+    dataSource_.setDataSet(&table_);
     if (begun) {
         try {
-            database_->Commit();
+            database_.Commit();
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
             // A transaction that cannot be committed must not stay open
             // under every later edit of the window.
             try {
-                database_->Rollback();
+                database_.Rollback();
             } catch (...) {
             }
         }

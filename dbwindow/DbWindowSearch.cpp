@@ -46,9 +46,9 @@ void TFrmDBMain::connectSearchHandlers()
 
 void TFrmDBMain::applyFilter(const std::string &filter)
 {
-    table_->setFiltered(true);
-    table_->setFilter(filter); // reopens an open table with the condition
-    table_->setFiltered(false);
+    table_.setFiltered(true);
+    table_.setFilter(filter); // reopens an open table with the condition
+    table_.setFiltered(false);
 }
 
 void TFrmDBMain::filterByCategory(int index)
