@@ -4,13 +4,13 @@
 // about 6 kB), and the grid keeps at most one cell editor.
 
 #include "bench/BenchSupport.h"
+#include "bench/EditorBench.h"
 #include "codec/CodecVfs.h"
 #include "dbwindow/DBCUnitWin.h"
 #include "dbwindow/DbGrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,11 +48,9 @@ void editOnce(dbwindow::TDbGrid &grid, int i)
     settle();
 }
 
-dbwindow::TFrmDBMain *openWindow(QMdiArea &frame, const QString &path)
+dbwindow::TFrmDBMain *openWindow(bench::EditorBench &editor, const QString &path)
 {
-    auto *window = new dbwindow::TFrmDBMain;
-    frame.addSubWindow(window);
-    window->show();
+    dbwindow::TFrmDBMain *window = editor.addWindow();
     window->openDatabase(path);
     window->grid()->setFocus();
     window->grid()->setCurrentIndex(window->grid()->model()->index(5, 4));
@@ -64,18 +62,13 @@ dbwindow::TFrmDBMain *openWindow(QMdiArea &frame, const QString &path)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    codec::installCodecVfs();
+    bench::EditorBench editor(argc, argv);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("items.db"));
     bench::writeItemsFile(path.toStdString(), kRows);
 
-    QMdiArea frame;
-    frame.resize(1200, 800);
-    frame.show();
-    dbwindow::TFrmDBMain *window = openWindow(frame, path);
+    dbwindow::TFrmDBMain *window = openWindow(editor, path);
     for (int i = 0; i < 200; ++i) // warm-up: caches, fonts, statement cache
         editOnce(*window->grid(), i);
 
@@ -87,7 +80,7 @@ int main(int argc, char **argv)
             window->close();
             // The frame's loop would carry out the window's deferred delete.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            window = openWindow(frame, path);
+            window = openWindow(editor, path);
         }
     }
     const long long grown = bench::residentBytes() - before;

@@ -3,6 +3,7 @@
 // rows one UPDATE each.
 
 #include "bench/BenchSupport.h"
+#include "bench/ItemsTable.h"
 #include "dataset/SqliteTable.h"
 
 #include <QDir>
@@ -90,12 +91,8 @@ int main()
     const double plain = std::min(plainOpen, plainOpenAgain);
 
     dataset::TSqliteDB db;
-    db.setDatabase(path);
-    db.setCharacterEncoding("STANDARD");
-    db.Open();
     dataset::TSqliteTable table;
-    table.setConnection(&db);
-    table.setTableName("StdItems");
+    bench::connectItemsTable(db, table, path);
     const long long residentBefore = bench::residentBytes();
     bench::Stopwatch openClock;
     table.Open();

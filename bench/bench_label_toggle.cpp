@@ -3,6 +3,7 @@
 // opening the same table, and under 50 ms.
 
 #include "bench/BenchSupport.h"
+#include "bench/EditorBench.h"
 #include "codec/CodecVfs.h"
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DBCUnitWin.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,20 +29,13 @@ constexpr double kGoalMilliseconds = 50;
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    codec::installCodecVfs();
+    bench::EditorBench editor(argc, argv);
 
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("items.db")).toStdString();
     bench::writeItemsFile(path, kRows);
 
-    QMdiArea frame;
-    frame.resize(1200, 800);
-    frame.show();
-    auto *window = new dbwindow::TFrmDBMain;
-    frame.addSubWindow(window);
-    window->show();
+    dbwindow::TFrmDBMain *window = editor.addWindow();
 
     bench::Stopwatch openClock;
     window->openDatabase(QString::fromStdString(path));

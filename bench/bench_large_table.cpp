@@ -5,6 +5,7 @@
 // same run: the engine stepping "select *" and fetching every column.
 
 #include "bench/BenchSupport.h"
+#include "bench/EditorBench.h"
 #include "codec/CodecVfs.h"
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DBCUnitWin.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMdiArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -96,11 +96,7 @@ double bareRead(const std::string &file)
 }
 
 struct Window {
-    explicit Window(QMdiArea &frame) : window(new dbwindow::TFrmDBMain)
-    {
-        frame.addSubWindow(window);
-        window->show();
-    }
+    explicit Window(bench::EditorBench &editor) : window(editor.addWindow()) {}
     ~Window() { window->close(); }
     void shown() const { window->grid()->viewport()->repaint(); }
     void readToTheEnd() const
@@ -116,9 +112,7 @@ struct Window {
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    codec::installCodecVfs();
+    bench::EditorBench editor(argc, argv);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("items.db"));
@@ -135,13 +129,10 @@ int main(int argc, char **argv)
     const double bare = std::min(bareRead(path.toStdString()), bareRead(path.toStdString()));
     std::printf("items: %d rows, file %.1f MB; bare read of every column %.3f s\n", kRows, fileBytes / 1e6, bare);
 
-    QMdiArea frame;
-    frame.resize(1200, 800);
-    frame.show();
 
     {
         const long long before = bench::residentBytes();
-        Window w(frame);
+        Window w(editor);
         bench::Stopwatch clock;
         w.window->openDatabase(path);
         w.shown();
@@ -165,7 +156,7 @@ int main(int argc, char **argv)
     }
     QApplication::processEvents();
     {
-        Window w(frame);
+        Window w(editor);
         w.window->openDatabase(path);
         w.shown();
         w.window->grid()->setFocus();

@@ -5,6 +5,7 @@
 // text.
 
 #include "bench/BenchSupport.h"
+#include "bench/EditorBench.h"
 #include "codec/CodecVfs.h"
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DBCUnitWin.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -51,10 +51,7 @@ double baselineSearch(const std::string &path, const std::string &sql, int &matc
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    codec::installCodecVfs(); // as the editor runs: every file goes through the codec's VFS
+    bench::EditorBench editor(argc, argv);
 
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("items.db");
@@ -65,13 +62,8 @@ int main(int argc, char **argv)
         bench::check(sqlite3_exec(db, rename.c_str(), nullptr, nullptr, nullptr), db, "rename");
     });
 
-    QMdiArea frame;
-    frame.resize(1000, 700);
-    frame.show();
-    auto *window = new dbwindow::TFrmDBMain;
+    dbwindow::TFrmDBMain *window = editor.addWindow();
     window->setWindowTitle(path);
-    frame.addSubWindow(window);
-    window->show();
     window->openDatabase(path);
     test::child<QLineEdit>(*window, "RzEdit1")->setText(kFragment);
 

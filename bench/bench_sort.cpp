@@ -3,6 +3,7 @@
 // same table into the dataset: a sorted view should cost no more than a reopen.
 
 #include "bench/BenchSupport.h"
+#include "bench/ItemsTable.h"
 #include "dataset/FieldType.h"
 #include "dataset/SqliteTable.h"
 #include "query/SortOrder.h"
@@ -45,16 +46,13 @@ int main()
     bench::writeItemsFile(path.toStdString(), kRows);
 
     dataset::TSqliteDB db;
-    db.setDatabase(path);
-    db.setCharacterEncoding("STANDARD");
-    db.Open();
     dataset::TSqliteTable table;
-    table.setConnection(&db);
-    table.setTableName("StdItems");
+    bench::connectItemsTable(db, table, path);
     table.Open(); // warms the file into the page cache
     table.Close();
     bench::Stopwatch openClock;
     table.Open();
+    table.FinishReading(); // the open shows the first rows; every row is what a sort reads
     const double open = openClock.seconds();
     table.Close();
 

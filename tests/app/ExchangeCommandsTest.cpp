@@ -13,6 +13,7 @@
 #include "tests/support/ScriptedModalUi.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ProgressPane.h"
+#include "tests/app/ExchangeAnswers.h"
 #include "tests/support/NamedChild.h"
 
 #include <QAction>
@@ -26,12 +27,7 @@
 namespace torvik::app {
 namespace {
 
-// A click on a radio button's or check box's mark.
-void clickMark(QAbstractButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    QCoreApplication::processEvents();
-}
+using answers::clickMark;
 
 class ExchangeCommandsTest : public ::testing::Test {
 protected:
@@ -55,13 +51,7 @@ TEST_F(ExchangeCommandsTest, SelectedRowsGoOutAndComeBackAsNewRows)
 
     const QString file = scratch.path("items");
     dialogs.replyMessage(ui::MessageResult::Yes);
-    dialogs.replyDialog([](QDialog &dialog) {
-        auto &guide = dynamic_cast<exchange::TGuideForm &>(dialog);
-        clickMark(test::child<exchange::TRadioGroup>(guide, "rg1")->button(2));
-        clickMark(test::child<QCheckBox>(guide, "chk1"));
-        QTest::mouseClick(test::child<QPushButton>(guide, "btn1"), Qt::LeftButton);
-        return dialog.result();
-    });
+    answers::answerExportAsTextWithTitles(dialogs);
     dialogs.replyFile(file);
     form.exportAction->trigger();
     EXPECT_TRUE(dialogs.allRepliesUsed());

@@ -13,6 +13,7 @@
 #include "tests/support/ScriptedModalUi.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ProgressPane.h"
+#include "tests/app/ExchangeAnswers.h"
 #include "tests/support/NamedChild.h"
 
 #include <QAction>
@@ -32,11 +33,7 @@
 namespace torvik::app {
 namespace {
 
-void clickMark(QAbstractButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    QCoreApplication::processEvents();
-}
+using answers::clickMark;
 
 class LongWorkTest : public ::testing::Test {
 protected:
@@ -79,13 +76,7 @@ protected:
     QString exportAll()
     {
         const QString file = scratch.path("items");
-        dialogs.replyDialog([](QDialog &dialog) {
-            auto &guide = dynamic_cast<exchange::TGuideForm &>(dialog);
-            clickMark(test::child<exchange::TRadioGroup>(guide, "rg1")->button(2));
-            clickMark(test::child<QCheckBox>(guide, "chk1"));
-            QTest::mouseClick(test::child<QPushButton>(guide, "btn1"), Qt::LeftButton);
-            return dialog.result();
-        });
+        answers::answerExportAsTextWithTitles(dialogs);
         dialogs.replyFile(file);
         form.exportAction->trigger();
         return file + ".txt";
