@@ -3,7 +3,6 @@
 #include "dataset/AsciiText.h"
 
 #include <charconv>
-#include <utility>
 
 namespace torvik::query {
 
@@ -48,13 +47,13 @@ std::optional<SqlValue> parseNumber(std::string_view text)
         int64_t integer = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), integer);
         if (error == std::errc() && end == digits.data() + digits.size())
-            return std::optional<SqlValue>(std::in_place, std::in_place_type<int64_t>, integer);
+            return SqlValue(integer);
     }
     double real = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), real);
     if (error != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
-    return std::optional<SqlValue>(std::in_place, std::in_place_type<double>, real);
+    return SqlValue(real);
 }
 
 } // namespace torvik::query
