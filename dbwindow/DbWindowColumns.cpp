@@ -69,7 +69,10 @@ void TFrmDBMain::buildColumnFilters()
     assert(titles);
     columnFilters_ = new ColumnFilterRow(titles, grid_->horizontalScrollBar());
     titles->setBand(columnFilters_);
-    connect(titles, &QHeaderView::sectionClicked, this, ui::guarded(this, &TFrmDBMain::sortByColumn));
+    // Queued: the header is still inside its mouse handling when it tells of
+    // the click, and the sort resets its model (or reports a refused post).
+    connect(titles, &QHeaderView::sectionClicked, this, ui::guarded(this, &TFrmDBMain::sortByColumn),
+            Qt::QueuedConnection);
     connect(columnFilters_, &ColumnFilterRow::applyRequested, this, ui::guarded(this, &TFrmDBMain::applyColumnFilters));
 }
 

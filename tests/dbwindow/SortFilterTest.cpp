@@ -87,6 +87,7 @@ protected:
                         header()->viewport()->height() / 2);
         ASSERT_TRUE(header()->viewport()->rect().contains(at));
         QTest::mouseClick(header()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents(); // the sort runs once the click is handled
     }
 
     QLineEdit *filterField(const char *field) const
