@@ -46,8 +46,10 @@ void TSqliteTable::InternalOpen()
     defaults_.reset();
     defaultsRecord_.reset();
     sqlLines_ = {"select *, rowid as rowid from " + quotedSqlName(tableName_)};
-    if (Filtered() && !Filter().empty())
+    if (StatementHasWhere())
         sqlLines_.push_back(" where " + Filter());
+    // The table's statement has no placeholders but the filter's.
+    Params() = StatementHasWhere() ? filterValues_ : TParams();
     if (MaxResults() == 0 && StartResult() != 0)
         setMaxResults(-1);
     lastTableSQL_ = joinLines(sqlLines_);

@@ -25,6 +25,11 @@ public:
     void setTableName(const std::string &name);
     const std::string &OrderBy() const { return orderBy_; }
     void setOrderBy(const std::string &orderBy);
+    // The values bound to the filter's "?" placeholders, in order, whenever
+    // an open carries the filter: what a user typed reaches the engine only
+    // as these values, never as SQL text.
+    const TParams &FilterValues() const { return filterValues_; }
+    void setFilterValues(TParams values) { filterValues_ = std::move(values); }
     bool PrimaryAutoInc() const { return primaryAutoInc_; }
     void setPrimaryAutoInc(bool v) { primaryAutoInc_ = v; }
 
@@ -58,6 +63,7 @@ private:
 
     std::string tableName_;
     std::string orderBy_;
+    TParams filterValues_;
     bool primaryAutoInc_ = false;
     std::vector<std::string> sqlLines_;
     // A statement's texts for one set of assigned fields: bulk edits of one

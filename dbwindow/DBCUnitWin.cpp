@@ -72,6 +72,7 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
     buildPages();
     buildGridArea();
     buildRowMenu();
+    buildColumnFilters();
     grid_->setDataSource(&dataSource_);
     navigator_->setDataSource(&dataSource_);
     connectHandlers();
@@ -183,6 +184,7 @@ void TFrmDBMain::pageChanged()
     table_.Close();
     table_.setFilter({});
     table_.setFiltered(false);
+    resetColumnView();
     const int page = currentPage();
     if (page < 0 || page >= kGamePageCount)
         return;
@@ -204,6 +206,7 @@ void TFrmDBMain::pageChanged()
 // show by default and the box agrees with the titles.
 void TFrmDBMain::tableOpened()
 {
+    showColumnView();
     const int page = currentPage();
     if (page < 0 || page >= kGamePageCount || filters_[size_t(page)].fieldNameBox->isChecked())
         return;
@@ -259,7 +262,9 @@ void TFrmDBMain::showRowCount(bool opened)
 
 void TFrmDBMain::prepareRowMenu()
 {
-    const bool unfiltered = table_.Filter().empty();
+    // A sort or a filter shows the rows in an order, or a part of them, that
+    // renumbering and clearing would not go by.
+    const bool unfiltered = table_.Filter().empty() && table_.OrderBy().empty();
     renumberAction_->setVisible(table_.TableName() == "StdItems" && unfiltered);
     clearTableAction_->setEnabled(unfiltered);
     const bool anySelected = !grid_->SelectedRows().empty();

@@ -13,8 +13,10 @@
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
 #include "dbwindow/BalancingControls.h"
+#include "dbwindow/ColumnSort.h"
 #include "dbwindow/RowCount.h"
 #include "dbwindow/GamePages.h"
+#include "query/SqlValue.h"
 #include "ui/ModalUi.h"
 
 #include <QMdiSubWindow>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -33,6 +36,7 @@ class QTabWidget;
 
 namespace torvik::dbwindow {
 
+class ColumnFilterRow;
 class TDbGrid;
 class TDbNavigator;
 
@@ -86,6 +90,12 @@ public:
     void searchByName(int page);
     // key: the key pressed in the page's name field; Enter searches.
     void nameKeyPressed(int page, int key);
+    // A click on a column's title: sorted by it ascending, descending, then
+    // in the file's order again.
+    void sortByColumn(int column);
+    // The texts of the column filter fields as the table's filter; a text a
+    // column cannot compare with is told and the rows stay as they were.
+    void applyColumnFilters();
 
     // The row menu: enables and shows its entries for the table and the
     // selection, then the entries' commands.
@@ -119,6 +129,8 @@ private:
     void connectSearchHandlers();
     void connectRowCommands();
     void connectBalancingAids();
+    // The filter row under the grid's titles, and the titles' clicks.
+    void buildColumnFilters();
 
     void tableOpened();
     // The skill power test's inputs and the name-colour slider follow the
@@ -131,6 +143,16 @@ private:
     // Filtered on, filter text, filtered off: the reopen carries the filter,
     // a later reopen (the navigator's refresh) does not.
     void applyFilter(const std::string &filter);
+    // Opens the table again with the page's filter, the column filters and
+    // the sort, after posting the row being edited.
+    // keepRow: the current row stays current while it is still shown (a
+    // sort); otherwise the first row is (a search).
+    void reopenView(bool keepRow);
+    // The sort and the column filters go with the page's table.
+    void resetColumnView();
+    // The filter row follows the fields, the title arrow the sort.
+    void showColumnView();
+    query::ColumnInfo columnInfo(int column) const;
 
     // The parts of the window that hold data, in the order each needs the
     // one before: C++ destroys them backwards, so the views go before the
@@ -150,6 +172,10 @@ private:
     std::unique_ptr<TDbGrid> grid_;
     std::unique_ptr<TDbNavigator> navigator_;
     QLabel *rowCountLabel_ = nullptr; // "共 25 行", after a search "2 / 25 行"
+    ColumnFilterRow *columnFilters_ = nullptr; // under the grid's titles, owned by them
+    ColumnSort sort_;
+    std::string pageFilter_; // the page's category or name search
+    std::vector<query::SqlCondition> columnConditions_; // as last applied, by column
 
     QMenu *rowMenu_ = nullptr;
     QAction *copyRowsAction_ = nullptr;

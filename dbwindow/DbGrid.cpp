@@ -3,6 +3,7 @@
 #include "dataset/DatasetTableModel.h"
 #include "dataset/SqliteTable.h"
 #include "dataset/UiHooks.h"
+#include "dbwindow/ColumnTitles.h"
 #include "dbwindow/ColumnWidths.h"
 #include "dbwindow/GridDelegate.h"
 #include "dbwindow/GridSelectionModel.h"
@@ -42,6 +43,8 @@ using dataset::reportingLater;
 
 TDbGrid::TDbGrid(QWidget *parent) : QTableView(parent)
 {
+    // Room under the titles for the widgets of the columns (the filters).
+    setHorizontalHeader(new ColumnTitles(this));
     setVerticalHeader(new RowIndicator(
         [this](int row) {
             const dataset::TDataSet *ds = dataSet();

@@ -46,9 +46,8 @@ void TFrmDBMain::connectSearchHandlers()
 
 void TFrmDBMain::applyFilter(const std::string &filter)
 {
-    table_.setFiltered(true);
-    table_.setFilter(filter); // reopens an open table with the condition
-    table_.setFiltered(false);
+    pageFilter_ = filter;
+    reopenView(false); // with the column filters and the sort
 }
 
 void TFrmDBMain::filterByCategory(int index)

@@ -173,6 +173,25 @@ TEST_F(Query, FilterIsUsedOnlyWhenFiltered)
     EXPECT_EQ(table.StatementText(), "select *, rowid as rowid from Items");
 }
 
+TEST_F(Query, FilterValuesAreBoundOnlyToAnOpenThatCarriesTheFilter)
+{
+    TParams values;
+    values.Add().setAsInteger(15);
+    values.Add().setAsString("x' or 1=1 --"); // a value, never SQL
+    table.setFilterValues(values);
+    table.setFilter("Price>? or Name=?");
+    table.setFiltered(true);
+    table.Open();
+    EXPECT_EQ(column("Idx"), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(table.FilterValues().Count(), 2);
+    // The navigator's refresh reads without the filter: the values are not
+    // bound to a statement that has no placeholders.
+    table.setFiltered(false);
+    table.Refresh();
+    EXPECT_EQ(table.RecordCount(), 4);
+    EXPECT_EQ(table.Params().Count(), 0);
+}
+
 TEST_F(Query, FilterWithASyntaxErrorFailsTheOpenWithTheStatement)
 {
     table.setFiltered(true);

@@ -477,7 +477,9 @@ TEST_F(GridEditingTest, HundredsOfEditsLeaveAtMostOneCellEditorUnderTheGrid)
         // from an event is carried out on the next pass.
         QApplication::processEvents();
         QApplication::processEvents();
-        return grid->findChildren<QLineEdit *>().size();
+        // Every cell editor is named so; the column filter fields under the
+        // titles are line edits of the grid too, and stay.
+        return grid->findChildren<QLineEdit *>(QStringLiteral("InplaceEditor")).size();
     };
     clickCell(0, kWeightColumn);
     for (int i = 0; i < 300; ++i) {
