@@ -7,6 +7,7 @@
 #include "dataset/WriteHistory.h"
 #include "dbwindow/DBCUnitWin.h"
 #include "dbwindow/DbGrid.h"
+#include "exchange/LinesEdit.h"
 #include "tests/dbwindow/WindowDriving.h"
 #include "tests/support/FileImage.h"
 #include "tests/support/GridDriver.h"
@@ -199,6 +200,37 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                   test::child<QAction>(*t.window, "N5")));
                                }}),
     [](const ::testing::TestParamInfo<UndoCase> &info) { return std::string(info.param.name); });
+
+TEST_F(UndoCommandsTest, AnImportIsOneStepAndItsTextAreaKeepsItsOwnUndo)
+{
+    const test::TableImage before = image();
+    dialogs.replyDialog([&](QDialog &dialog) {
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *area = test::child<exchange::TLinesEdit>(dialog, "mmo1");
+        area->setFocus();
+        test::typeText(area, QStringLiteral("20;pike;700;3"));
+        QTest::keyClick(area, Qt::Key_Return);
+        test::typeText(area, QStringLiteral("21;club;800;4"));
+        QTest::keyClick(area, Qt::Key_Return);
+        test::typeText(area, QStringLiteral("oops"));
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(area->toPlainText(), QStringLiteral("20;pike;700;3\n21;club;800;4\n"));
+        EXPECT_EQ(test::imageDifferences(before, image()), "") << "the file is not touched";
+        QTest::mouseClick(test::child<QPushButton>(dialog, "btn2"), Qt::LeftButton);
+        return dialog.result();
+    });
+    form.importAction->trigger();
+    ASSERT_TRUE(dialogs.allRepliesUsed());
+    const test::TableImage imported = image();
+    ASSERT_EQ(test::imageDifferences(before, imported), "row 7 is new\nrow 8 is new\n");
+
+    focusGrid();
+    undoKey();
+    EXPECT_EQ(test::imageDifferences(before, image()), "");
+    pressOnFocus(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(test::imageDifferences(imported, image()), "");
+}
 
 TEST_F(UndoCommandsTest, UndoOfARowAnotherProgramChangedSinceIsRefusedAndChangesNothing)
 {
