@@ -299,6 +299,23 @@ TEST_F(UndoCommandsTest, BulkValueARowRefusesRollsEverythingBackAndNamesTheRow)
     EXPECT_FALSE(form.undoAction->isEnabled()) << "nothing to undo";
 }
 
+TEST_F(UndoCommandsTest, EncryptingOrDecryptingTheFileEndsTheHistory)
+{
+    editName(0, QStringLiteral("a"));
+    ASSERT_TRUE(form.undoAction->isEnabled());
+    dialogs.replyNewPassword(QStringLiteral("secret"));
+    form.encryptAction->trigger();
+    EXPECT_FALSE(form.undoAction->isEnabled());
+    focusGrid();
+    editName(1, QStringLiteral("b"));
+    ASSERT_TRUE(form.undoAction->isEnabled());
+    dialogs.replyMessage(MessageResult::Ok);
+    form.decryptAction->trigger();
+    EXPECT_FALSE(form.undoAction->isEnabled());
+    EXPECT_FALSE(form.redoAction->isEnabled());
+    EXPECT_EQ(errorShown(), QString());
+}
+
 TEST_F(UndoCommandsTest, DroppedStepsAreToldOnceInTheStatusBar)
 {
     window->database()->WriteHistory()->setLimits(2, dataset::TWriteHistory::kDefaultMaxBytes);
