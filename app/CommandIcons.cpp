@@ -116,6 +116,33 @@ QIcon documentWithPadlock(bool open)
     });
 }
 
+// A bent arrow turning back to the left (undo), or mirrored, to the right.
+QIcon turningArrow(bool toTheRight)
+{
+    return painted([=](QPainter &p, int s) {
+        p.setRenderHint(QPainter::Antialiasing);
+        if (toTheRight) {
+            p.translate(s, 0);
+            p.scale(-1, 1);
+        }
+        const double w = s;
+        QPainterPath bend;
+        bend.moveTo(w * 0.86, w * 0.86);
+        bend.cubicTo(w * 0.98, w * 0.42, w * 0.62, w * 0.26, w * 0.34, w * 0.36);
+        p.setPen(QPen(kTitle, std::max(2.0, w * 0.16), Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(bend);
+        QPainterPath head;
+        head.moveTo(w * 0.04, w * 0.40);
+        head.lineTo(w * 0.42, w * 0.08);
+        head.lineTo(w * 0.46, w * 0.66);
+        head.closeSubpath();
+        p.setPen(QPen(kOutline, 1));
+        p.setBrush(kTitle);
+        p.drawPath(head);
+    });
+}
+
 QIcon closeWindow()
 {
     const QIcon cross = themedIcon(QStringLiteral("process-stop"), QStringLiteral("process-stop"));
@@ -170,6 +197,8 @@ QIcon commandIcon(CommandIcon which)
     case CommandIcon::Import: return documentWithArrow(0, 0.2);
     case CommandIcon::Encrypt: return documentWithPadlock(false);
     case CommandIcon::Decrypt: return documentWithPadlock(true);
+    case CommandIcon::Undo: return QIcon::fromTheme(QStringLiteral("edit-undo"), turningArrow(false));
+    case CommandIcon::Redo: return QIcon::fromTheme(QStringLiteral("edit-redo"), turningArrow(true));
     case CommandIcon::Cut: return themedIcon(QStringLiteral("edit-cut"), QStringLiteral("edit-cut"));
     case CommandIcon::Copy: return themedIcon(QStringLiteral("edit-copy"), QStringLiteral("edit-copy"));
     case CommandIcon::Paste: return themedIcon(QStringLiteral("edit-paste"), QStringLiteral("edit-paste"));

@@ -17,6 +17,8 @@ enum class CommandIcon {
     Import,
     Encrypt,
     Decrypt,
+    Undo,
+    Redo,
     Cut,
     Copy,
     Paste,

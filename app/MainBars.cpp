@@ -41,6 +41,9 @@ void TMainForm::createMenus()
     fileMenu->addAction(exitAction);
 
     editMenu = addTopMenu(menus, "Edit1", QStringLiteral("编辑(&E)"), QStringLiteral("Edit commands"));
+    editMenu->addAction(undoAction);
+    editMenu->addAction(redoAction);
+    editMenu->addSeparator();
     editMenu->addAction(cutAction);
     editMenu->addAction(copyAction);
     editMenu->addAction(pasteAction);

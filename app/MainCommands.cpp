@@ -42,6 +42,10 @@ void TMainForm::createCommands()
          CommandIcon::Encrypt},
         {&TMainForm::decryptAction, "ActDecryptDatabase", u"解密数据库", u"解密数据库", {}, 3,
          CommandIcon::Decrypt},
+        {&TMainForm::undoAction, "EditUndo1", u"撤销(&U)", u"撤销|撤销上一次写入文件的修改",
+         QKeySequence(Qt::CTRL | Qt::Key_Z), -1, CommandIcon::Undo},
+        {&TMainForm::redoAction, "EditRedo1", u"重做(&R)", u"重做|重做上一次撤销的修改", QKeySequence(Qt::CTRL | Qt::Key_Y),
+         -1, CommandIcon::Redo},
         {&TMainForm::cutAction, "EditCut1", u"剪切(&t)", u"剪切|剪切的选择，并把它放在剪贴板中",
          QKeySequence(Qt::CTRL | Qt::Key_X), -1, CommandIcon::Cut},
         {&TMainForm::copyAction, "EditCopy1", u"复制(&C)", u"复制|复制选择，并把它放在剪贴板上",
@@ -78,6 +82,9 @@ void TMainForm::createCommands()
     connect(exitAction, &QAction::triggered, this, ui::guarded(this, &TMainForm::exitApplication));
     connect(aboutAction, &QAction::triggered, this, ui::guarded(this, &TMainForm::showAbout));
 
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(undoAction, &QAction::triggered, this, ui::guarded(this, &TMainForm::undoInActiveWindow));
+    connect(redoAction, &QAction::triggered, this, ui::guarded(this, &TMainForm::redoInActiveWindow));
     connect(cutAction, &QAction::triggered, this, ui::guarded(&cutFocusedText));
     connect(copyAction, &QAction::triggered, this, ui::guarded(&copyFocusedText));
     connect(pasteAction, &QAction::triggered, this, ui::guarded(&pasteIntoFocusedText));
@@ -90,6 +97,8 @@ void TMainForm::createCommands()
 
     for (QAction *command : {exportAction, importAction, encryptAction, decryptAction})
         connect(command, &QAction::triggered, this, ui::guarded([this, command](bool) { runDatabaseCommand(command); }));
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
     cutAction->setEnabled(false);
     copyAction->setEnabled(false);
 }

@@ -151,6 +151,7 @@ void TMainForm::openDatabaseWindow(const QString &path)
     const QSize room = mdi_->viewport()->size();
     window->resize(qMin(window->width(), room.width() * 19 / 20), qMin(window->height(), room.height() * 19 / 20));
     watchChildWindow(window);
+    watchWriteHistory(window);
     if (first)
         window->showMaximized();
     else
@@ -183,6 +184,7 @@ void TMainForm::updateCommands()
     copyAction->setEnabled(canCopyFocusedText());
     pasteAction->setEnabled(clipboardHoldsText());
     updateDatabaseCommands();
+    updateUndoCommands();
 }
 
 void TMainForm::refreshWindowMenu()

@@ -41,6 +41,8 @@ public:
     QAction *importAction = nullptr;
     QAction *encryptAction = nullptr;
     QAction *decryptAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
     QAction *cutAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *pasteAction = nullptr;
@@ -82,6 +84,10 @@ public:
     // follow the active database window, encrypt and decrypt only while it is
     // not minimised.
     void updateDatabaseCommands();
+    // Undo and redo follow the active database window's history.
+    void updateUndoCommands();
+    void undoInActiveWindow();
+    void redoInActiveWindow();
     // Their execute handler: hands the command's tag to the active database
     // window; does nothing without one.
     void runDatabaseCommand(QObject *Sender);
@@ -104,6 +110,9 @@ private:
     void createStatusBar();
     void watchChildWindow(QMdiSubWindow *window);
     void watchFocusedTextField(QWidget *now);
+    // Commands follow what the window's history can do; a step the bound
+    // dropped is told once in the status bar.
+    void watchWriteHistory(dbwindow::TFrmDBMain *window);
 
     QMdiArea *mdi_ = nullptr;
     QList<QAction *> windowEntries_;

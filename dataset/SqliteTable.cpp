@@ -7,6 +7,8 @@
 #include "dataset/RecordValues.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/Transaction.h"
+#include "dataset/WriteHistory.h"
+#include "text/Gbk.h"
 
 #include <sqlite3.h>
 
@@ -14,6 +16,22 @@
 #include <cstring>
 
 namespace torvik::dataset {
+
+namespace {
+
+// A posted or deleted row is a step of the undo history of its own; a window
+// command that posts or deletes many rows holds its own step open around
+// them, and these join it.
+enum class RowStep { Update, Insert, Delete };
+
+const std::string &stepLabel(RowStep step)
+{
+    static const std::string labels[] = {text::toGbk(QStringLiteral("修改行")), text::toGbk(QStringLiteral("插入行")),
+                                         text::toGbk(QStringLiteral("删除行"))};
+    return labels[int(step)];
+}
+
+} // namespace
 
 TSqliteTable::TSqliteTable(QObject *owner) : TSqliteBaseQuery(owner) {}
 
@@ -89,6 +107,7 @@ void TSqliteTable::InternalDelete()
     if (!db || !db->Connected())
         return;
     WritingOwnRows([&] {
+        TWriteStep step(db->WriteHistory(), stepLabel(RowStep::Delete));
         inAutoCommit(TransactionType(), false, [&] {
             lastTableSQL_.clear();
             currentRowid_ = RowidAt(CurrentRecordIndex());
@@ -97,6 +116,7 @@ void TSqliteTable::InternalDelete()
             lastTableSQL_ = joinLines(sqlLines_);
             RunQuery(lastTableSQL_);
         });
+        step.commit();
         CacheDeleteCurrent();
     });
 }
@@ -175,12 +195,14 @@ bool TSqliteTable::InternalPost()
     return WritingOwnRows([&] {
         const bool update = State() == TDataSetState::dsEdit && RecordCount() > 0;
         bool readBack = false;
+        TWriteStep step(db->WriteHistory(), stepLabel(update ? RowStep::Update : RowStep::Insert));
         inAutoCommit(std::string(), true, [&] {
             if (update)
                 postUpdate();
             else
                 readBack = postInsert();
         });
+        step.commit();
         // The cache changes only once the database has.
         if (update) {
             CacheUpdateActive();

@@ -71,7 +71,8 @@ void TWriteHistory::detach()
         sqlite3_preupdate_hook(connection_, nullptr, nullptr);
     connection_ = nullptr;
     recording_ = false;
-    clear();
+    marks_.clear();
+    forget();
 }
 
 void TWriteHistory::onPreUpdate(void *self, sqlite3 *, int op, const char *schema, const char *table,
@@ -152,7 +153,10 @@ void TWriteHistory::enforceLimits()
 
 void TWriteHistory::beginStep(std::string label)
 {
-    assert(!recording_);
+    if (recording_) {
+        marks_.push_back(Mark{current_.log.size(), current_.starts.size()});
+        return;
+    }
     current_ = Step();
     current_.label = std::move(label);
     currentLost_ = false;
@@ -162,6 +166,10 @@ void TWriteHistory::beginStep(std::string label)
 void TWriteHistory::endStep()
 {
     assert(recording_);
+    if (!marks_.empty()) {
+        marks_.pop_back();
+        return;
+    }
     recording_ = false;
     Step step = std::exchange(current_, Step());
     if (currentLost_ || step.starts.empty()) {
@@ -173,11 +181,23 @@ void TWriteHistory::endStep()
     keptBytes_ += step.bytes();
     undo_.push_back(std::move(step));
     enforceLimits();
+    changed();
 }
 
 void TWriteHistory::discardStep()
 {
     assert(recording_);
+    if (!marks_.empty()) {
+        const Mark mark = marks_.back();
+        marks_.pop_back();
+        // A lost step has no rows to take back; one that was cleared since
+        // the mark is lost too.
+        if (!currentLost_ && mark.starts <= current_.starts.size()) {
+            current_.log.resize(mark.log);
+            current_.starts.resize(mark.starts);
+        }
+        return;
+    }
     recording_ = false;
     currentLost_ = false;
     current_ = Step();
@@ -201,6 +221,7 @@ void TWriteHistory::undo()
     apply(undo_.back(), Direction::Undo);
     redo_.push_back(std::move(undo_.back()));
     undo_.pop_back();
+    changed();
 }
 
 void TWriteHistory::redo()
@@ -211,9 +232,16 @@ void TWriteHistory::redo()
     apply(redo_.back(), Direction::Redo);
     undo_.push_back(std::move(redo_.back()));
     redo_.pop_back();
+    changed();
 }
 
 void TWriteHistory::clear()
+{
+    forget();
+    changed();
+}
+
+void TWriteHistory::forget()
 {
     undo_.clear();
     redo_.clear();
@@ -221,6 +249,12 @@ void TWriteHistory::clear()
     current_ = Step();
     // A step open now is no longer whole.
     currentLost_ = recording_;
+}
+
+void TWriteHistory::changed()
+{
+    if (onChange_)
+        onChange_();
 }
 
 void TWriteHistory::setLimits(size_t maxSteps, size_t maxBytes)

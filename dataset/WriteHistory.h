@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,17 @@ public:
 
     // Steps: the label (GBK) names the step for the caller's menu texts. A
     // step that wrote nothing is not kept.
+    //
+    // A step begun while one is open joins it (the table's own post inside a
+    // window command): its label is dropped, ending it keeps its rows in the
+    // open step, and discarding it takes back only the rows it recorded, so
+    // a statement that failed and was rolled back leaves no trace while the
+    // outer step keeps what was committed before it.
     void beginStep(std::string label);
     void endStep();
     void discardStep();
+    // How many steps are open, the outer one included.
+    size_t openSteps() const { return recording_ ? marks_.size() + 1 : 0; }
     bool recording() const { return recording_; }
 
     bool canUndo() const { return !undo_.empty(); }
@@ -75,6 +84,10 @@ public:
     // Whether steps were dropped (or a step could not be kept) since the last
     // call; answers once.
     bool takeDroppedNotice();
+
+    // Told after each change of what can be undone or redone: a step kept,
+    // an undo, a redo, the history cleared. It must not write to the file.
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
     // Called by the owning connection.
     void attach(sqlite3 *connection);
@@ -107,6 +120,9 @@ private:
     void enforceLimits();
     void dropOldest();
     void apply(const Step &step, Direction direction);
+    void changed();
+    // clear() without telling: the connection closes, the owner may be going.
+    void forget();
 
     TSqliteDB &db_;
     sqlite3 *connection_ = nullptr;
@@ -114,11 +130,19 @@ private:
     std::deque<Step> redo_;
     size_t keptBytes_ = 0; // of undo_ and redo_
     Step current_;
+    // Where each joined step began in current_ (its log and change starts),
+    // innermost last.
+    struct Mark {
+        size_t log = 0;
+        size_t starts = 0;
+    };
+    std::vector<Mark> marks_;
     std::string scratch_; // one row image being built, its room reused
     uint32_t lastTable_ = 0;
     bool recording_ = false;
     bool currentLost_ = false;
     bool dropped_ = false;
+    std::function<void()> onChange_;
     size_t maxSteps_ = kDefaultMaxSteps;
     size_t maxBytes_ = kDefaultMaxBytes;
 };

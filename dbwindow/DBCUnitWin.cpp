@@ -3,6 +3,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
+#include "dataset/WriteHistory.h"
 #include "dbwindow/DatabaseFileCheck.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/DbNavigator.h"
@@ -47,6 +48,7 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
     database_.setMustExist(false);
     database_.setExecuteInlineSQL(true);
     database_.setInlineSQL(&startupSql_);
+    keepWriteHistory();
 
     table_.setObjectName(QStringLiteral("Table"));
     table_.setConnection(&database_);
@@ -88,6 +90,8 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
 
 TFrmDBMain::~TFrmDBMain()
 {
+    // The history ends with the window, telling no one.
+    database_.WriteHistory()->setOnChange(nullptr);
     try {
         table_.Close();
     } catch (...) {

@@ -104,7 +104,26 @@ public:
     void deleteSelectedRows();
     void clearTable();
     void renumberItems();
+    // Sets one column of the selected rows (all shown rows when none is
+    // selected) to a value or an expression the user types in a dialog.
+    void bulkChange();
 
+    // Undo and redo of what this window wrote to its file, one step at a
+    // time: the edit pending in the grid is posted first, the grid shows the
+    // file's rows afterwards. A step refused (another program changed one of
+    // its rows since) throws the history's message and changes nothing.
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+    // Whether the history dropped steps since the last call; answers once.
+    bool takeDroppedNotice();
+
+signals:
+    // What can be undone or redone changed.
+    void historyChanged();
+
+public:
     // The balancing aids: the power test's inputs show the current skill
     // (on the skills page), the test runs, the slider recolours the monster.
     void showCurrentSkill();
@@ -153,6 +172,13 @@ private:
     // The filter row follows the fields, the title arrow the sort.
     void showColumnView();
     query::ColumnInfo columnInfo(int column) const;
+    // The file's rows again after an undo or redo, on the same row while it
+    // is still there.
+    void showRowsAgain();
+    // Keeps what the window writes for undo, from the connection's open on.
+    void keepWriteHistory();
+    // The rowids of the rows a bulk change sets: the selected ones.
+    std::vector<int64_t> selectedRowids();
 
     // The parts of the window that hold data, in the order each needs the
     // one before: C++ destroys them backwards, so the views go before the
@@ -182,6 +208,7 @@ private:
     QAction *deleteRowsAction_ = nullptr;
     QAction *clearTableAction_ = nullptr;
     QAction *renumberAction_ = nullptr;
+    QAction *bulkChangeAction_ = nullptr;
 
     ui::FileRequest saveRequest_;
     bool enciphered_ = false;

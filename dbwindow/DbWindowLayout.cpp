@@ -162,6 +162,8 @@ void TFrmDBMain::buildRowMenu()
     clearTableAction_ = item("N5", QStringLiteral("清空所有数据"));
     separator("N3");
     renumberAction_ = item("N2", QStringLiteral("所有物品重新排序"));
+    separator("BulkChangeSeparator");
+    bulkChangeAction_ = item("BulkChange", QStringLiteral("批量修改"));
 }
 
 } // namespace torvik::dbwindow

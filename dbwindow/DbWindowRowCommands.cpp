@@ -6,6 +6,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
+#include "dataset/WriteHistory.h"
 #include "dbwindow/DbGrid.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
@@ -54,6 +55,7 @@ void TFrmDBMain::connectRowCommands()
     connect(deleteRowsAction_, &QAction::triggered, this, ui::guarded([this](bool) { deleteSelectedRows(); }));
     connect(clearTableAction_, &QAction::triggered, this, ui::guarded([this](bool) { clearTable(); }));
     connect(renumberAction_, &QAction::triggered, this, ui::guarded([this](bool) { renumberItems(); }));
+    connect(bulkChangeAction_, &QAction::triggered, this, ui::guarded([this](bool) { bulkChange(); }));
 }
 
 void TFrmDBMain::copySelectedRows()
@@ -78,15 +80,23 @@ void TFrmDBMain::deleteSelectedRows()
     // The question names how many rows go, so a selection larger than the
     // user thought is caught before it is gone.
     if (!confirmed(this, QStringLiteral("删除选择的行数据"),
-                   QStringLiteral("确定删除选择的 %1 行数据？删除前请备份，因为这将是不可恢复的。").arg(selected.size()),
+                   QStringLiteral("确定删除选择的 %1 行数据？删除后可用撤销（Ctrl+Z）恢复。").arg(selected.size()),
                    ui::MessageIcon::Warning))
         return;
     // One DELETE by rowid per row, each committed by the engine on its own: an
-    // error stops here with the rows before it gone.
-    for (const int32_t id : selected) {
-        table_.GotoBookmark(id);
-        table_.Delete();
+    // error stops here with the rows before it gone, and those are what the
+    // step undoes.
+    dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("删除行")));
+    try {
+        for (const int32_t id : selected) {
+            table_.GotoBookmark(id);
+            table_.Delete();
+        }
+    } catch (...) {
+        step.commit();
+        throw;
     }
+    step.commit();
     table_.Close();
     table_.Open();
     inform(this, QStringLiteral("删除成功！"));
@@ -94,13 +104,17 @@ void TFrmDBMain::deleteSelectedRows()
 
 void TFrmDBMain::clearTable()
 {
-    if (!confirmed(this, QStringLiteral("清空表"), QStringLiteral("确定清空表？清空表前请备份，因为这将是不可恢复的。"),
+    if (!confirmed(this, QStringLiteral("清空表"), QStringLiteral("确定清空表？删除后可用撤销（Ctrl+Z）恢复。"),
                    ui::MessageIcon::Warning))
         return;
     {
         ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
         run.setTotal(2);
+        // One statement: when it fails the engine puts every row back, and
+        // the step goes with it.
+        dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("清空表")));
         database_.ExecSQL("DELETE FROM " + table_.TableName());
+        step.commit();
         run.step();
         table_.Close();
         table_.Open();
@@ -119,6 +133,9 @@ void TFrmDBMain::renumberItems()
     dataSource_.setDataSet(nullptr); // the grid follows no row while they are numbered
     std::exception_ptr failure;
     bool begun = false;
+    // Kept when the numbers given are committed; a failed post inside takes
+    // back only its own row.
+    dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("重新排序")));
     ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
     run.setTotal(table_.RecordCount());
     try {
@@ -145,6 +162,7 @@ void TFrmDBMain::renumberItems()
     if (begun) {
         try {
             database_.Commit();
+            step.commit();
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();

@@ -3,6 +3,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/FailureText.h"
 #include "dataset/SqliteDB.h"
+#include "dataset/WriteHistory.h"
 #include "exchange/FileError.h"
 #include "exchange/HexText.h"
 #include "exchange/LineValues.h"
@@ -184,6 +185,9 @@ ImportOutcome inExclusiveImport(dataset::TSqliteDB &connection, ExchangeProgress
     ProgressShown shown(progress);
     connection.BeginExclusive();
     progress.step();
+    // One undoable step of every row the import committed; a row refused
+    // takes back only its own post.
+    dataset::TWriteStep step(connection.WriteHistory(), text::toGbk(QStringLiteral("导入")));
     ImportOutcome outcome;
     try {
         outcome = rows();
@@ -196,10 +200,12 @@ ImportOutcome inExclusiveImport(dataset::TSqliteDB &connection, ExchangeProgress
             throw dataset::EDatabaseError(dataset::failureTextGbk(failure) + "\r\n"
                                           + dataset::failureTextGbk(std::current_exception()));
         }
+        step.commit();
         progress.step();
         std::rethrow_exception(failure);
     }
     connection.Commit();
+    step.commit();
     progress.step();
     return outcome;
 }

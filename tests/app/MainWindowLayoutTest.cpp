@@ -35,6 +35,8 @@ const CommandCase kCommands[] = {
     {"ActFileImport", u"导入(&I)", u"导入数据", u"导入数据", {}, 1},
     {"ActEncryptedDatabase", u"加密数据库", u"加密数据库", u"加密数据库", {}, 2},
     {"ActDecryptDatabase", u"解密数据库", u"解密数据库", u"解密数据库", {}, 3},
+    {"EditUndo1", u"撤销(&U)", u"撤销", u"撤销上一次写入文件的修改", QKeySequence(QStringLiteral("Ctrl+Z")), -1},
+    {"EditRedo1", u"重做(&R)", u"重做", u"重做上一次撤销的修改", QKeySequence(QStringLiteral("Ctrl+Y")), -1},
     {"EditCut1", u"剪切(&t)", u"剪切", u"剪切的选择，并把它放在剪贴板中", QKeySequence(QStringLiteral("Ctrl+X")), -1},
     {"EditCopy1", u"复制(&C)", u"复制", u"复制选择，并把它放在剪贴板上", QKeySequence(QStringLiteral("Ctrl+C")), -1},
     {"EditPaste1", u"粘贴(&P)", u"粘贴", u"插入剪贴板中的内容", QKeySequence(QStringLiteral("Ctrl+V")), -1},
@@ -94,7 +96,7 @@ TEST_F(MainWindowLayoutTest, MenusHoldTheirCommandsInOrderAndExportImportOnlyOnT
     } menus[] = {
         {form.fileMenu, u"文件(&F)", "File related commands",
          {"FileOpen1", "FileClose1", "|", "ActEncryptedDatabase", "ActDecryptDatabase", "|", "FileExit1"}},
-        {form.editMenu, u"编辑(&E)", "Edit commands", {"EditCut1", "EditCopy1", "EditPaste1"}},
+        {form.editMenu, u"编辑(&E)", "Edit commands", {"EditUndo1", "EditRedo1", "|", "EditCut1", "EditCopy1", "EditPaste1"}},
         {form.windowMenu, u"窗口(&W)", "Window related commands",
          {"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1", "WindowMinimizeAll1", "WindowArrangeAll1"}},
         {form.helpMenu, u"帮助(&H)", "Help topics", {"HelpAbout1"}},

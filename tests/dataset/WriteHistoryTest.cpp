@@ -255,6 +255,71 @@ TEST_F(WriteHistory, FailedStepIsDiscardedAndTheOneBeforeStaysUndoable)
     EXPECT_EQ(queryValue(path, "select v from U where k = 1"), "1");
 }
 
+TEST_F(WriteHistory, JoinedStepFailingTakesBackOnlyItsOwnRows)
+{
+    create("create table U (k INTEGER UNIQUE, v INTEGER); insert into U values (1, 1), (2, 2), (3, 3);");
+    const TableImage before = image("U");
+    TableImage committed;
+    {
+        TWriteStep outer(history, "outer");
+        step("update U set v = 10 where k = 3", "joined, kept");
+        {
+            TWriteStep inner(history, "joined, fails");
+            // Row 1 is reported to the hook, then the engine puts it back.
+            EXPECT_THROW(db.ExecSQL("update U set k = k + 1 where k <= 2"), EDatabaseError);
+        }
+        EXPECT_EQ(history->openSteps(), 1u);
+        step("update U set v = 20 where k = 1", "joined, kept");
+        outer.commit();
+        committed = image("U");
+    }
+    ASSERT_EQ(history->undoCount(), 1u);
+    EXPECT_EQ(history->undoLabel(), "outer");
+    history->undo();
+    EXPECT_EQ(imageDifferences(before, image("U")), "");
+    history->redo();
+    EXPECT_EQ(imageDifferences(committed, image("U")), "");
+}
+
+TEST_F(WriteHistory, TablePostsAndDeletesAreStepsOfTheirOwn)
+{
+    create(kItems);
+    table.setTableName("StdItems");
+    table.Open();
+    const TableImage before = image();
+    table.First();
+    table.Edit();
+    table.FieldByName("Price")->setAsInteger(1);
+    table.Post();
+    table.Append();
+    table.FieldByName("Idx")->setAsInteger(6);
+    table.Post();
+    table.First();
+    table.Delete();
+    ASSERT_EQ(history->undoCount(), 3u);
+    EXPECT_EQ(history->undoLabel(), gbk(u"删除行"));
+    history->undo();
+    EXPECT_EQ(history->undoLabel(), gbk(u"插入行"));
+    history->undo();
+    EXPECT_EQ(history->undoLabel(), gbk(u"修改行"));
+    history->undo();
+    EXPECT_EQ(imageDifferences(before, image()), "");
+}
+
+TEST_F(WriteHistory, RefusedPostLeavesNoStep)
+{
+    create("create table U (k INTEGER UNIQUE, v INTEGER); insert into U values (1, 1), (2, 2);");
+    table.setTableName("U");
+    table.Open();
+    table.First();
+    table.Edit();
+    table.FieldByName("k")->setAsInteger(2);
+    EXPECT_THROW(table.Post(), EDatabaseError);
+    table.Cancel();
+    EXPECT_FALSE(history->canUndo());
+    EXPECT_EQ(history->openSteps(), 0u);
+}
+
 TEST_F(WriteHistory, BoundsDropTheOldestStepsAndSaySoOnce)
 {
     create(kItems);

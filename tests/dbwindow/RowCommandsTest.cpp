@@ -123,7 +123,7 @@ TEST_F(RowCommandsTest, DeleteRemovesExactlyTheSelectedRowsAfterEarlierInserts)
     const auto asked = dialogs.messagesAsked();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].caption, QStringLiteral("删除选择的行数据"));
-    EXPECT_EQ(asked[0].text, QStringLiteral("确定删除选择的 3 行数据？删除前请备份，因为这将是不可恢复的。"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("确定删除选择的 3 行数据？删除后可用撤销（Ctrl+Z）恢复。"));
     EXPECT_EQ(asked[0].icon, MessageIcon::Warning);
     EXPECT_EQ(asked[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(asked[1].text, QStringLiteral("删除成功！"));
@@ -145,7 +145,7 @@ TEST_F(RowCommandsTest, ARightClickOnAnUnselectedRowMakesItTheOnlySelectedRowAnd
     ASSERT_TRUE(chooseFromPopup(*window, 3, test::child<QAction>(*window, "N4")));
     const auto asked = dialogs.messagesAsked();
     ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked[0].text, QStringLiteral("确定删除选择的 1 行数据？删除前请备份，因为这将是不可恢复的。"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("确定删除选择的 1 行数据？删除后可用撤销（Ctrl+Z）恢复。"));
     EXPECT_EQ(indexes(), "10,11,12,14,15");
 }
 
@@ -191,7 +191,7 @@ TEST_F(RowCommandsTest, ClearEmptiesTheWholeTableAndSucceedsOnAnEmptyOne)
     const auto asked = dialogs.messagesAsked();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].caption, QStringLiteral("清空表"));
-    EXPECT_EQ(asked[0].text, QStringLiteral("确定清空表？清空表前请备份，因为这将是不可恢复的。"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("确定清空表？删除后可用撤销（Ctrl+Z）恢复。"));
     EXPECT_EQ(asked[0].icon, MessageIcon::Warning);
     EXPECT_EQ(asked[1].text, QStringLiteral("清空表成功！"));
 }

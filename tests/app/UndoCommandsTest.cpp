@@ -1,0 +1,333 @@
+// Undo, redo and the bulk change, driven as a game master does: keys and
+// clicks on the shown main window and its database window, the file read
+// back through another connection (rowids, typeof and quote of every column).
+
+#include "app/MainUnit.h"
+#include "dataset/SqliteTable.h"
+#include "dataset/WriteHistory.h"
+#include "dbwindow/DBCUnitWin.h"
+#include "dbwindow/DbGrid.h"
+#include "exchange/LinesEdit.h"
+#include "tests/dbwindow/WindowDriving.h"
+#include "tests/support/FileImage.h"
+#include "tests/support/GridDriver.h"
+#include "tests/support/NamedChild.h"
+#include "tests/support/ScriptedModalUi.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/TypeText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace torvik::app {
+namespace {
+
+using dbwindow::TFrmDBMain;
+using ui::MessageIcon;
+using ui::MessageResult;
+
+// Storage classes the columns do not declare are kept as they are: a text in
+// an integer column, an integral real, a NULL. Prices stay below 5000.
+const char *kItems = "CREATE TABLE StdItems (Idx INTEGER, Name CHAR(14), Price INTEGER CHECK (Price < 5000), Weight REAL);"
+                     "INSERT INTO StdItems VALUES (10, 'sword', 100, 1.5);"
+                     "INSERT INTO StdItems VALUES (11, 'axe', 200, NULL);"
+                     "INSERT INTO StdItems VALUES (12, 'bow', 300, 2.0);"
+                     "INSERT INTO StdItems VALUES (13, 'staff', 2600, -0.25);"
+                     "INSERT INTO StdItems VALUES ('x14', 'ring', 500, 7);"
+                     "INSERT INTO StdItems VALUES (15, NULL, 600, 1e10);";
+
+constexpr int kNameColumn = 1;
+
+class UndoCommandsTest : public ::testing::Test {
+public: // the cases' writes work the fixture too
+    test::ScriptedModalUi dialogs;
+    test::ScratchDir scratch;
+    TMainForm form;
+    QString path;
+    TFrmDBMain *window = nullptr;
+
+    void SetUp() override
+    {
+        path = scratch.path(QStringLiteral("items.db"));
+        test::execOnFile(path, kItems);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.openDatabaseWindow(path);
+        window = form.activeDatabaseWindow();
+        ASSERT_NE(window, nullptr);
+        window->grid()->setFocus();
+    }
+
+    // Back to the grid after a popup menu or a box took the focus away.
+    void focusGrid()
+    {
+        // The closed menu's or dialog's own activation is still queued.
+        QApplication::processEvents();
+        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        window->grid()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), window->grid());
+    }
+
+    test::TableImage image() const { return test::tableImage(path, "StdItems"); }
+    test::GridDriver grid() const { return test::GridDriver(window->grid()); }
+
+    // The keys reach whatever has the focus, as the user's do.
+    static void pressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        QApplication::processEvents();
+    }
+    void undoKey() { pressOnFocus(Qt::Key_Z, Qt::ControlModifier); }
+
+    void selectRows(std::initializer_list<int> rows)
+    {
+        for (const int row : rows)
+            grid().clickCell(row, 0, Qt::ControlModifier);
+    }
+
+    // Types over the Name cell of the row and leaves the row downwards, which posts it.
+    void editName(int row, const QString &text)
+    {
+        test::GridDriver driver = grid();
+        driver.clickCell(row, kNameColumn);
+        driver.press(Qt::Key_F2);
+        ASSERT_NE(driver.editor(), nullptr);
+        driver.editor()->selectAll();
+        test::typeText(driver.editor(), text);
+        driver.press(Qt::Key_Down);
+        ASSERT_EQ(window->table()->State(), dataset::TDataSetState::dsBrowse);
+    }
+
+    // The bulk change's dialog, worked with keys and a click on OK. value: an
+    // expression that reads only once its last character is typed.
+    void replyBulkChange(const char *column, const QString &value, const QString &expectedCount)
+    {
+        dialogs.replyDialog([=](QDialog &dialog) {
+            auto *columns = test::child<QComboBox>(dialog, "BulkColumn");
+            columns->setFocus();
+            QTest::keyClicks(columns, QLatin1String(column));
+            EXPECT_TRUE(columns->currentText().startsWith(QLatin1String(column))) << columns->currentText().toStdString();
+            auto *field = test::child<QLineEdit>(dialog, "BulkValue");
+            QPushButton *ok = test::child<QDialogButtonBox>(dialog, "BulkButtons")->button(QDialogButtonBox::Ok);
+            // The value without its last character does not read yet.
+            test::typeText(field, value.left(value.size() - 1));
+            EXPECT_FALSE(ok->isEnabled()) << "an expression missing its operand is not offered";
+            EXPECT_FALSE(test::child<QLabel>(dialog, "BulkProblem")->text().isEmpty());
+            test::typeText(field, value.right(1));
+            EXPECT_EQ(test::child<QLabel>(dialog, "BulkRowCount")->text(), expectedCount);
+            EXPECT_TRUE(ok->isEnabled()) << test::child<QLabel>(dialog, "BulkProblem")->text().toStdString();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return dialog.result();
+        });
+    }
+
+    QString errorShown() const
+    {
+        for (const ui::MessageRequest &m : dialogs.messagesAsked())
+            if (m.icon == MessageIcon::Error)
+                return m.text;
+        return {};
+    }
+};
+
+struct UndoCase {
+    const char *name;
+    std::function<void(UndoCommandsTest &)> write;
+};
+
+class UndoEachWrite : public UndoCommandsTest, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoEachWrite, CtrlZGivesTheFileBackAndCtrlYWritesItAgain)
+{
+    const test::TableImage before = image();
+    EXPECT_FALSE(form.undoAction->isEnabled());
+    EXPECT_FALSE(form.redoAction->isEnabled());
+    GetParam().write(*this);
+    const test::TableImage after = image();
+    ASSERT_NE(test::imageDifferences(before, after), "");
+    EXPECT_TRUE(form.undoAction->isEnabled());
+
+    focusGrid();
+    undoKey();
+    EXPECT_EQ(test::imageDifferences(before, image()), "");
+    EXPECT_EQ(window->grid()->model()->rowCount(), int(before.size())) << "the grid shows the file's rows again";
+    EXPECT_EQ(QApplication::focusWidget(), window->grid()) << "the grid keeps the focus";
+    EXPECT_FALSE(form.undoAction->isEnabled());
+    EXPECT_TRUE(form.redoAction->isEnabled());
+
+    pressOnFocus(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(test::imageDifferences(after, image()), "");
+    EXPECT_EQ(window->grid()->model()->rowCount(), int(after.size()));
+    pressOnFocus(Qt::Key_Z, Qt::ControlModifier);
+    pressOnFocus(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(test::imageDifferences(after, image()), "") << "Ctrl+Shift+Z redoes too";
+    EXPECT_EQ(errorShown(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, UndoEachWrite,
+    ::testing::Values(UndoCase{"PostedCell", [](UndoCommandsTest &t) { t.editName(1, QStringLiteral("木剑")); }},
+                      UndoCase{"ThreeSelectedRowsDeleted",
+                               [](UndoCommandsTest &t) {
+                                   t.selectRows({0, 2, 4});
+                                   t.dialogs.replyMessage(MessageResult::Ok);
+                                   t.dialogs.replyMessage(MessageResult::Ok);
+                                   ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*t.window, 2,
+                                                                                  test::child<QAction>(*t.window, "N4")));
+                               }},
+                      UndoCase{"TableCleared",
+                               [](UndoCommandsTest &t) {
+                                   t.dialogs.replyMessage(MessageResult::Ok);
+                                   t.dialogs.replyMessage(MessageResult::Ok);
+                                   ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*t.window, 0,
+                                                                                  test::child<QAction>(*t.window, "N5")));
+                               }}),
+    [](const ::testing::TestParamInfo<UndoCase> &info) { return std::string(info.param.name); });
+
+TEST_F(UndoCommandsTest, AnImportIsOneStepAndItsTextAreaKeepsItsOwnUndo)
+{
+    const test::TableImage before = image();
+    dialogs.replyDialog([&](QDialog &dialog) {
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *area = test::child<exchange::TLinesEdit>(dialog, "mmo1");
+        area->setFocus();
+        test::typeText(area, QStringLiteral("20;pike;700;3"));
+        QTest::keyClick(area, Qt::Key_Return);
+        test::typeText(area, QStringLiteral("21;club;800;4"));
+        QTest::keyClick(area, Qt::Key_Return);
+        test::typeText(area, QStringLiteral("oops"));
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(area->toPlainText(), QStringLiteral("20;pike;700;3\n21;club;800;4\n"));
+        EXPECT_EQ(test::imageDifferences(before, image()), "") << "the file is not touched";
+        QTest::mouseClick(test::child<QPushButton>(dialog, "btn2"), Qt::LeftButton);
+        return dialog.result();
+    });
+    form.importAction->trigger();
+    ASSERT_TRUE(dialogs.allRepliesUsed());
+    const test::TableImage imported = image();
+    ASSERT_EQ(test::imageDifferences(before, imported), "row 7 is new\nrow 8 is new\n");
+
+    focusGrid();
+    undoKey();
+    EXPECT_EQ(test::imageDifferences(before, image()), "");
+    pressOnFocus(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(test::imageDifferences(imported, image()), "");
+}
+
+TEST_F(UndoCommandsTest, UndoOfARowAnotherProgramChangedSinceIsRefusedAndChangesNothing)
+{
+    editName(1, QStringLiteral("mace"));
+    test::execOnFile(path, "UPDATE StdItems SET Name = 'other' WHERE rowid = 2");
+    const test::TableImage changed = image();
+    focusGrid();
+    undoKey();
+    EXPECT_EQ(test::imageDifferences(changed, image()), "");
+    const QString error = errorShown();
+    EXPECT_TRUE(error.contains(QStringLiteral("rowid 为 2 的行")) && error.contains(QStringLiteral("撤销未执行")))
+        << error.toStdString();
+    EXPECT_TRUE(form.undoAction->isEnabled()) << "the step stays";
+}
+
+TEST_F(UndoCommandsTest, CtrlZInAnOpenCellEditorUndoesTheTypingOnly)
+{
+    editName(0, QStringLiteral("dagger"));
+    const test::TableImage posted = image();
+    ASSERT_TRUE(form.undoAction->isEnabled());
+
+    test::GridDriver driver = grid();
+    driver.clickCell(2, kNameColumn);
+    driver.press(Qt::Key_F2);
+    QLineEdit *editor = driver.editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    editor->selectAll();
+    test::typeText(editor, QStringLiteral("zzz"));
+    undoKey();
+    ASSERT_EQ(driver.editor(), editor) << "the editor stays open";
+    EXPECT_EQ(editor->text(), QStringLiteral("bow"));
+    EXPECT_EQ(test::imageDifferences(posted, image()), "") << "the posted edit is not undone";
+    EXPECT_TRUE(form.undoAction->isEnabled());
+    driver.press(Qt::Key_Escape);
+}
+
+TEST_F(UndoCommandsTest, BulkChangeOfThreeSelectedRowsChangesExactlyThoseAndIsUndoneAsOneStep)
+{
+    const test::TableImage before = image();
+    selectRows({0, 2, 5});
+    replyBulkChange("Price", QStringLiteral("Price*2"), QStringLiteral("将修改 3 行"));
+    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 2, test::child<QAction>(*window, "BulkChange")));
+    EXPECT_TRUE(dialogs.allRepliesUsed());
+    EXPECT_EQ(errorShown(), QString());
+    EXPECT_EQ(test::imageDifferences(before, image()), "row 1 column 2: integer 100 -> integer 200\n"
+                                                         "row 3 column 2: integer 300 -> integer 600\n"
+                                                         "row 6 column 2: integer 600 -> integer 1200\n");
+    EXPECT_EQ(dbwindow::testing::shownColumn(*window, "Price"),
+              (QStringList{"200", "200", "600", "2600", "500", "1200"}));
+
+    focusGrid();
+    undoKey();
+    EXPECT_EQ(test::imageDifferences(before, image()), "");
+    EXPECT_FALSE(form.undoAction->isEnabled()) << "one step";
+}
+
+TEST_F(UndoCommandsTest, BulkValueARowRefusesRollsEverythingBackAndNamesTheRow)
+{
+    const test::TableImage before = image();
+    selectRows({1, 3});
+    replyBulkChange("Price", QStringLiteral("Price*2"), QStringLiteral("将修改 2 行"));
+    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 1, test::child<QAction>(*window, "BulkChange")));
+    EXPECT_TRUE(errorShown().contains(QStringLiteral("rowid 为 4 的行不接受新值"))) << errorShown().toStdString();
+    EXPECT_EQ(test::imageDifferences(before, image()), "");
+    EXPECT_FALSE(form.undoAction->isEnabled()) << "nothing to undo";
+}
+
+TEST_F(UndoCommandsTest, EncryptingOrDecryptingTheFileEndsTheHistory)
+{
+    editName(0, QStringLiteral("a"));
+    ASSERT_TRUE(form.undoAction->isEnabled());
+    dialogs.replyNewPassword(QStringLiteral("secret"));
+    form.encryptAction->trigger();
+    EXPECT_FALSE(form.undoAction->isEnabled());
+    focusGrid();
+    editName(1, QStringLiteral("b"));
+    ASSERT_TRUE(form.undoAction->isEnabled());
+    dialogs.replyMessage(MessageResult::Ok);
+    form.decryptAction->trigger();
+    EXPECT_FALSE(form.undoAction->isEnabled());
+    EXPECT_FALSE(form.redoAction->isEnabled());
+    EXPECT_EQ(errorShown(), QString());
+}
+
+TEST_F(UndoCommandsTest, DroppedStepsAreToldOnceInTheStatusBar)
+{
+    window->database()->WriteHistory()->setLimits(2, dataset::TWriteHistory::kDefaultMaxBytes);
+    editName(0, QStringLiteral("a"));
+    editName(1, QStringLiteral("b"));
+    EXPECT_EQ(form.statusBar()->currentMessage(), QString());
+    editName(2, QStringLiteral("c"));
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("最早的操作已无法撤销"));
+    form.statusBar()->clearMessage();
+    editName(3, QStringLiteral("d"));
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("最早的操作已无法撤销")) << "each drop is told";
+}
+
+} // namespace
+} // namespace torvik::app
