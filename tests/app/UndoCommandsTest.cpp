@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,11 @@ struct UndoCase {
     const char *name;
     std::function<void(UndoCommandsTest &)> write;
 };
+// Test listings name the case, not its bytes.
+void PrintTo(const UndoCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class UndoEachWrite : public UndoCommandsTest, public ::testing::WithParamInterface<UndoCase> {};
 
