@@ -215,23 +215,22 @@ const std::string &TWriteHistory::redoLabel() const
 
 void TWriteHistory::undo()
 {
-    assert(!recording_);
-    if (undo_.empty())
-        return;
-    apply(undo_.back(), Direction::Undo);
-    redo_.push_back(std::move(undo_.back()));
-    undo_.pop_back();
-    changed();
+    replay(undo_, redo_, Direction::Undo);
 }
 
 void TWriteHistory::redo()
 {
+    replay(redo_, undo_, Direction::Redo);
+}
+
+void TWriteHistory::replay(std::deque<Step> &from, std::deque<Step> &to, Direction direction)
+{
     assert(!recording_);
-    if (redo_.empty())
+    if (from.empty())
         return;
-    apply(redo_.back(), Direction::Redo);
-    undo_.push_back(std::move(redo_.back()));
-    redo_.pop_back();
+    apply(from.back(), direction);
+    to.push_back(std::move(from.back()));
+    from.pop_back();
     changed();
 }
 

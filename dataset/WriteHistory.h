@@ -120,6 +120,8 @@ private:
     void enforceLimits();
     void dropOldest();
     void apply(const Step &step, Direction direction);
+    // Applies the last step of one list and moves it to the other.
+    void replay(std::deque<Step> &from, std::deque<Step> &to, Direction direction);
     void changed();
     // clear() without telling: the connection closes, the owner may be going.
     void forget();

@@ -175,6 +175,7 @@ private:
     // The file's rows again after an undo or redo, on the same row while it
     // is still there.
     void showRowsAgain();
+    void replayHistory(bool (dataset::TWriteHistory::*can)() const, void (dataset::TWriteHistory::*replay)());
     // Keeps what the window writes for undo, from the connection's open on.
     void keepWriteHistory();
     // The rowids of the rows a bulk change sets: the selected ones.

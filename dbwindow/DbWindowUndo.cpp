@@ -41,23 +41,23 @@ bool TFrmDBMain::takeDroppedNotice()
 
 void TFrmDBMain::undo()
 {
-    // A row the user left changed is a write like any other: posted, it is
-    // the step undone.
-    postPendingEdit();
-    dataset::TWriteHistory *history = database_.WriteHistory();
-    if (!history || !history->canUndo())
-        return;
-    history->undo();
-    showRowsAgain();
+    replayHistory(&dataset::TWriteHistory::canUndo, &dataset::TWriteHistory::undo);
 }
 
 void TFrmDBMain::redo()
 {
+    replayHistory(&dataset::TWriteHistory::canRedo, &dataset::TWriteHistory::redo);
+}
+
+void TFrmDBMain::replayHistory(bool (dataset::TWriteHistory::*can)() const, void (dataset::TWriteHistory::*replay)())
+{
+    // A row the user left changed is a write like any other: posted, it is
+    // the step undone.
     postPendingEdit();
     dataset::TWriteHistory *history = database_.WriteHistory();
-    if (!history || !history->canRedo())
+    if (!history || !(history->*can)())
         return;
-    history->redo();
+    (history->*replay)();
     showRowsAgain();
 }
 
