@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -141,6 +142,7 @@ int main(int argc, char **argv)
         bench::printRatio("large_table_first_rows_vs_bare_read", firstRows / bare, 0.2);
 
         w.readToTheEnd();
+        const double allRows = clock.seconds();
         const double memory = double(bench::residentBytes() - before);
         std::printf("resident growth once every row is read: %.1f MB\n", memory / 1e6);
         bench::printRatio("large_table_memory_vs_file", memory / fileBytes, 2.0);
@@ -153,6 +155,28 @@ int main(int argc, char **argv)
         const double roundTrip = back.seconds();
         std::printf("back to the items page: %.3f s\n", roundTrip);
         bench::printRatio("large_table_page_back_vs_bare_read", roundTrip / bare, 0.2);
+
+        // A click on the Price title, to the sorted rows shown, against the
+        // open that read every row.
+        dbwindow::TDbGrid *grid = w.window->grid();
+        const int price = w.window->table()->FieldByName("Price")->Index();
+        grid->scrollTo(grid->model()->index(0, price));
+        QHeaderView *titles = grid->horizontalHeader();
+        const QPoint onPrice(titles->sectionViewportPosition(price) + titles->sectionSize(price) / 2,
+                             titles->viewport()->height() / 2);
+        bench::Stopwatch sortClock;
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, onPrice);
+        // The sort runs once the header is done with the click.
+        while (w.window->table()->OrderBy().empty() && sortClock.seconds() < 60)
+            QApplication::processEvents();
+        if (w.window->table()->OrderBy().empty()) {
+            std::printf("the title click did not sort\n");
+            return 1;
+        }
+        w.shown();
+        const double sorted = sortClock.seconds();
+        std::printf("sort by a title click: %.3f s; the open read every row in %.3f s\n", sorted, allRows);
+        bench::printRatio("large_table_sort_vs_open", sorted / allRows, 1.0);
     }
     QApplication::processEvents();
     {

@@ -18,7 +18,8 @@
 namespace torvik::dataset {
 
 struct TKeptRead {
-    std::string sql; // the statement that read the rows
+    std::string sql;   // the statement that read the rows
+    std::string table; // the table whose rows, all of them, the statement read in some order
     TFieldDefs defs;
     TRecordLayout layout;
     std::unique_ptr<TFResult> rows;
@@ -27,13 +28,19 @@ struct TKeptRead {
 
 class TKeptReads {
 public:
-    // Replaces what was kept for the same statement.
+    // Replaces what was kept for the same statement or table.
     void Keep(TKeptRead read);
     // The read kept for the statement, taken out, if its mark is `now`; one
     // that no longer holds is dropped.
     std::optional<TKeptRead> Take(const std::string &sql, const TWriteMark &now);
+    // A read of all the rows of the table in another order, taken out, if its
+    // mark is `now`.
+    std::optional<TKeptRead> TakeOfTable(const std::string &table, const TWriteMark &now);
 
 private:
+    template <typename Match>
+    std::optional<TKeptRead> takeFirst(Match &&match, const TWriteMark &now);
+
     std::vector<TKeptRead> reads_;
 };
 

@@ -65,8 +65,14 @@ std::optional<TIntegerSpan> TFResult::IntegerSpanOf(int field) const
 {
     if (!layout_ || field < 0 || field >= layout_->Count() || storageOf(layout_->slot(field).type) != TStorage::Integer)
         return std::nullopt;
-    // Rows are looked at once each, when first asked: the rows a read
-    // appends cost nothing until then.
+    SpanNewRows();
+    return spans_[size_t(field)];
+}
+
+void TFResult::SpanNewRows() const
+{
+    if (!layout_)
+        return;
     if (spans_.empty()) {
         spans_.resize(size_t(layout_->Count()));
         spanned_.resize(size_t(layout_->Count()), false);
@@ -75,7 +81,6 @@ std::optional<TIntegerSpan> TFResult::IntegerSpanOf(int field) const
         const Entry &e = entries_[size_t(spannedRows_)];
         takeIntegers(e.record, e.side);
     }
-    return spans_[size_t(field)];
 }
 
 uint8_t *TFResult::storeBytes(const TRecord &record)
@@ -175,6 +180,45 @@ int TFResult::IndexOfBookmark(int32_t id) const
             return int(i);
     }
     return -1;
+}
+
+bool TFResult::ReorderByRowids(const std::vector<int64_t> &rowids)
+{
+    if (rowids.size() != entries_.size())
+        return false;
+    // The rows by rowid, to find each one the order names.
+    std::vector<uint32_t> byRowid(entries_.size());
+    for (size_t i = 0; i < byRowid.size(); ++i)
+        byRowid[i] = uint32_t(i);
+    std::sort(byRowid.begin(), byRowid.end(),
+              [this](uint32_t a, uint32_t b) { return entries_[a].rowid < entries_[b].rowid; });
+    std::vector<bool> taken(entries_.size(), false);
+    std::vector<uint32_t> order;
+    order.reserve(rowids.size());
+    for (const int64_t rowid : rowids) {
+        const auto it = std::lower_bound(byRowid.begin(), byRowid.end(), rowid,
+                                         [this](uint32_t i, int64_t v) { return entries_[i].rowid < v; });
+        if (it == byRowid.end() || entries_[*it].rowid != rowid || taken[*it])
+            return false;
+        taken[*it] = true;
+        order.push_back(*it);
+    }
+    std::vector<Entry> reordered;
+    reordered.reserve(entries_.size());
+    for (const uint32_t i : order)
+        reordered.push_back(std::move(entries_[i]));
+    entries_ = std::move(reordered);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        entries_[i].bookmark = int32_t(i);
+    lastBookmark_ = int32_t(entries_.size()) - 1;
+    sortedByBookmark_ = true;
+    if (spannedRows_ < Count()) {
+        // The rows looked at are no longer the first ones.
+        spans_.clear();
+        spanned_.clear();
+        spannedRows_ = 0;
+    }
+    return true;
 }
 
 } // namespace torvik::dataset

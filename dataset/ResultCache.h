@@ -44,10 +44,17 @@ public:
     int32_t BookmarkAt(int index) const;
     int64_t RowidAt(int index) const;
     int IndexOfBookmark(int32_t id) const;
+    // Puts the rows in the order of the rowids given, each row once; answers
+    // false, changing nothing, when they are not exactly the rows held. The
+    // rows get bookmarks anew in their new order, as a new read gives them.
+    bool ReorderByRowids(const std::vector<int64_t> &rowids);
     // The integers each field of the rows stored since the cache was made
     // held: rows that went take nothing away, so a span may be wider than
     // what is left. None for a cache without a layout.
     std::optional<TIntegerSpan> IntegerSpanOf(int field) const;
+    // Rows are looked at once each, when first asked: the rows a read
+    // appends cost nothing until then, or until a reader spreads the work.
+    void SpanNewRows() const;
 
 private:
     struct Entry {

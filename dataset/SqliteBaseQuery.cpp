@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -180,26 +182,22 @@ void TSqliteBaseQuery::InternalOpen()
         fetchUniRow();
     } else if (connection_->Connected()) {
         const std::string table = ChunkedTable();
-        const bool wholeTable = masterCondition_.empty() && orderBy.empty() && maxResults_ == 0 && startResult_ == 0 &&
-                                params_.Count() == 0;
-        if (wholeTable && !table.empty()) {
-            std::optional<TWriteMark> mark;
-            if (kept_) {
-                mark = connection_->WriteMark(table);
-                if (std::optional<TKeptRead> read = kept_->Take(sql, *mark)) {
-                    fieldDefs_ = std::move(read->defs);
-                    layout_ = std::move(read->layout);
-                    cache_ = std::move(read->rows);
-                    readMark_ = mark;
-                    readTable_ = table;
-                    return;
-                }
-            }
+        const bool allRows = !table.empty() && masterCondition_.empty() && maxResults_ == 0 && startResult_ == 0 &&
+                             params_.Count() == 0;
+        std::optional<TWriteMark> mark;
+        if (allRows && kept_) {
+            mark = connection_->WriteMark(table);
+            if (adoptKeptRead(sql, table, orderBy, *mark))
+                return;
+        }
+        if (allRows && orderBy.empty())
             openInChunks(sql, table);
+        else
+            RunQuery(sql);
+        if (allRows) {
             readMark_ = mark;
             readTable_ = table;
-        } else
-            RunQuery(sql);
+        }
     }
     if (layout_.Count() == 0 && fieldDefs_.Count() > 0)
         layout_.Build(fieldDefs_);
@@ -209,11 +207,47 @@ void TSqliteBaseQuery::InternalOpen()
         cache_ = std::make_unique<TFResult>(layout_.DataSize(), &layout_);
 }
 
+bool TSqliteBaseQuery::adoptKeptRead(const std::string &sql, const std::string &table, const std::string &orderBy,
+                                     const TWriteMark &mark)
+{
+    std::optional<TKeptRead> read = kept_->Take(sql, mark);
+    // The same rows in another order are put in this one: the engine sorts
+    // rowids only, a fraction of reading every row again.
+    const bool reorder = !read;
+    if (reorder)
+        read = kept_->TakeOfTable(table, mark);
+    if (!read)
+        return false;
+    if (reorder && !read->rows->ReorderByRowids(rowidsInOrder(table, orderBy)))
+        return false; // the rows are not the table's as the order finds them: read anew
+    fieldDefs_ = std::move(read->defs);
+    layout_ = std::move(read->layout);
+    cache_ = std::move(read->rows);
+    readMark_ = mark;
+    readTable_ = table;
+    return true;
+}
+
+std::vector<int64_t> TSqliteBaseQuery::rowidsInOrder(const std::string &table, const std::string &orderBy)
+{
+    const engine::StatementHandle statement = connection_->CompileQuietly(
+        "select rowid from " + quotedSqlName(table) + " order by " + (orderBy.empty() ? std::string("rowid") : orderBy));
+    std::vector<int64_t> rowids;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        rowids.push_back(sqlite3_column_int64(statement.get(), 0));
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(statement.get());
+        connection_->RaiseEngineError();
+    }
+    return rowids;
+}
+
 void TSqliteBaseQuery::InternalClose()
 {
     moreRows_.stop();
     if (kept_ && readMark_ && !pending_ && cache_)
-        kept_->Keep({openedSQL_, fieldDefs_, layout_, std::move(cache_), *readMark_});
+        kept_->Keep({openedSQL_, readTable_, fieldDefs_, layout_, std::move(cache_), *readMark_});
     readMark_.reset();
     pending_.reset();
     if (connection_)
@@ -280,6 +314,9 @@ void TSqliteBaseQuery::readMoreRows()
     try {
         while (pending_ && !pending_->Done() && turn.elapsed() < kReadTurnMs)
             pending_->ReadMore(kChunkRows);
+        // What the column widths need of the new rows, while the user waits
+        // for nothing.
+        cache_->SpanNewRows();
     } catch (...) {
         endChunkedRead();
         reportErrorLater(std::current_exception());

@@ -135,8 +135,8 @@ protected:
 
     // Clause hooks of descendants.
     virtual std::string OrderByClause() const { return {}; }
-    // The table whose rows the statement reads whole, when they may be read
-    // in chunks; empty for anything else.
+    // The table whose rows, all of them, the statement reads (in chunks
+    // when unsorted); empty for anything else.
     virtual std::string ChunkedTable() const { return {}; }
     virtual bool StatementHasWhere() const { return false; }
 
@@ -165,6 +165,11 @@ private:
     // Makes the row at index read (all of them for INT_MAX).
     void readUpTo(int index) const;
     void endChunkedRead() const;
+    // Shows a kept read of the statement, or of the same table's rows in
+    // another order put in this one; false when there is none that holds.
+    bool adoptKeptRead(const std::string &sql, const std::string &table, const std::string &orderBy,
+                       const TWriteMark &mark);
+    std::vector<int64_t> rowidsInOrder(const std::string &table, const std::string &orderBy);
     // After a write of the dataset's own rows; held: the mark held before it.
     void settleWriteMark(bool held);
     bool writeMarkHolds() const;

@@ -44,7 +44,8 @@ protected:
     void FillNewRecord(TRecord &record) override;
     std::string OrderByClause() const override { return orderBy_; }
     bool StatementHasWhere() const override { return Filtered() && !Filter().empty(); }
-    // The whole table, unfiltered, is read in chunks; a search's few rows at once.
+    // The whole table, unfiltered, is read in chunks (sorted, at once); a
+    // search's few rows at once.
     std::string ChunkedTable() const override;
 
 private:

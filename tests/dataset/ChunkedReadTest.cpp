@@ -252,3 +252,37 @@ TEST_F(ChunkedRead, AWriteToAnotherTableKeepsTheReadAndAQuickClearDoesNot)
     EXPECT_TRUE(readTheTable());
     EXPECT_EQ(table.RecordCount(), 0);
 }
+
+// A sort of a table whose rows are all in memory puts those rows in order:
+// the engine sorts rowids only. Turning the sort off puts them back.
+TEST_F(ChunkedRead, ASortOfRowsInMemoryReordersThemAndReadsNoRow)
+{
+    table.setKeepsReads(true);
+    table.Open();
+    readToTheEnd();
+    traceStatements();
+    auto rowsReadAgain = [&] {
+        return std::any_of(statements.begin(), statements.end(),
+                           [](const std::string &s) { return s.rfind("select *", 0) == 0; });
+    };
+    auto sortedRows = [&](const std::string &order) {
+        std::vector<std::string> rows;
+        for (const auto &r : queryRaw(path, "select rowid, Idx, Name, Price from StdItems order by " + order))
+            rows.push_back(r[0] + ":" + r[1] + ":" + r[2] + ":" + r[3]);
+        return rows;
+    };
+    for (const std::string order : {"Price desc, rowid", "Name, rowid", ""}) {
+        statements.clear();
+        table.setOrderBy(order);
+        table.Open();
+        EXPECT_FALSE(rowsReadAgain()) << order << ::testing::PrintToString(statements);
+        EXPECT_EQ(shownRows(), order.empty() ? fileRows() : sortedRows(order)) << order;
+    }
+    // Written since: the sorted open reads the rows again.
+    execRaw(path, "update StdItems set Price=999999 where rowid=3");
+    statements.clear();
+    table.setOrderBy("Price desc, rowid");
+    table.Open();
+    EXPECT_TRUE(rowsReadAgain());
+    EXPECT_EQ(shownRows(), sortedRows("Price desc, rowid"));
+}
