@@ -38,11 +38,6 @@ public:
     // The rows the table held when the read began.
     int Expected() const { return expected_; }
 
-    // Whether the query's columns allow reading by rowid ranges: exactly one
-    // column is named rowid (a table's own column of that name would make
-    // the ranges meaningless).
-    static bool Applies(const std::string &select, TSqliteDB &db);
-
 private:
     void readChunk(int rows);
     // Narrows the integer slots to what the first rows and the last rows of
