@@ -1,6 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "app/ProgramIcon.h"
+#include "app/StatusNote.h"
 #include "app/TextFieldCommands.h"
 #include "dbwindow/DBCUnitWin.h"
 #include "ui/ErrorReport.h"
@@ -152,6 +153,9 @@ void TMainForm::openDatabaseWindow(const QString &path)
     window->resize(qMin(window->width(), room.width() * 19 / 20), qMin(window->height(), room.height() * 19 / 20));
     watchChildWindow(window);
     watchWriteHistory(window);
+    // What the window saw another program change is told in the status bar.
+    connect(window, &dbwindow::TFrmDBMain::fileNote, this,
+            [window](const QString &note) { tellInStatusBar(*window, note); });
     if (first)
         window->showMaximized();
     else

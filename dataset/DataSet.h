@@ -221,6 +221,13 @@ protected:
     }
     // The record being edited or inserted; a post moves it into the cache.
     TRecord &EditRecord() { return editBuffer_; }
+    // Whether a post writes the field (editing or inserting): one taken back
+    // keeps what the record holds unwritten.
+    void setFieldAssigned(int index, bool assigned)
+    {
+        assert(Editing() && size_t(index) < assigned_.size());
+        assigned_[size_t(index)] = assigned;
+    }
 
     TFieldDefs fieldDefs_;
     TRecordLayout layout_;

@@ -5,6 +5,7 @@
 // unchanged). Windows decode them with torvik::text::fromGbk for display.
 
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace torvik::dataset {
@@ -29,6 +30,21 @@ public:
 class EDatabaseError : public EDatasetLayerError {
 public:
     using EDatasetLayerError::EDatasetLayerError;
+};
+
+// A refusal the user answers rather than reads: reporting it (now or later)
+// asks its question, from the event loop; without one it is shown as any
+// failure is.
+class EAnswerNeeded : public EDatabaseError {
+public:
+    EAnswerNeeded(std::string message, std::function<void()> ask)
+        : EDatabaseError(std::move(message)), ask_(std::move(ask))
+    {
+    }
+    const std::function<void()> &Ask() const { return ask_; }
+
+private:
+    std::function<void()> ask_;
 };
 
 // A text that does not convert to the number or Boolean it should hold.

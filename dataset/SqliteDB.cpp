@@ -114,7 +114,62 @@ void TSqliteDB::setTimeOut(int milliseconds)
 {
     timeOut_ = milliseconds;
     if (connected_ && handle_)
-        sqlite3_busy_timeout(handle_.get(), milliseconds > 0 ? milliseconds : 0);
+        applyBusyHandling();
+}
+
+void TSqliteDB::applyBusyHandling()
+{
+    sqlite3_busy_timeout(handle_.get(), timeOut_ > 0 ? timeOut_ : 0);
+}
+
+bool TSqliteDB::ReadWithoutWaiting(const std::function<void()> &read)
+{
+    assert(handle_);
+    sqlite3_busy_handler(handle_.get(), nullptr, nullptr);
+    try {
+        read();
+    } catch (const EDatasetLayerError &) {
+        const int code = sqlite3_errcode(handle_.get()) & 0xff;
+        applyBusyHandling();
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return false;
+        throw;
+    } catch (...) {
+        applyBusyHandling();
+        throw;
+    }
+    applyBusyHandling();
+    return true;
+}
+
+std::optional<int64_t> TSqliteDB::DataVersionNow()
+{
+    if (!handle_)
+        return std::nullopt;
+    int64_t version = -1;
+    const bool read = ReadWithoutWaiting([&] {
+        const engine::StatementHandle statement = CompileQuietly("pragma data_version");
+        if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+            // The legacy interface names the failure once the statement is reset.
+            sqlite3_reset(statement.get());
+            RaiseEngineError();
+        }
+        version = sqlite3_column_int64(statement.get(), 0);
+    });
+    return read ? std::optional<int64_t>(version) : std::nullopt;
+}
+
+bool TSqliteDB::InUse() const
+{
+    if (!handle_)
+        return false;
+    if (!sqlite3_get_autocommit(handle_.get()))
+        return true;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(handle_.get(), nullptr); s; s = sqlite3_next_stmt(handle_.get(), s)) {
+        if (sqlite3_stmt_busy(s))
+            return true;
+    }
+    return false;
 }
 
 void TSqliteDB::setDatabase(const QString &value)
@@ -218,7 +273,7 @@ void TSqliteDB::openDatabase()
     if (executeInlineSQL_ && inlineSQL_)
         runInlineSQL();
     if (connected_ && timeOut_ > 0)
-        sqlite3_busy_timeout(handle_.get(), timeOut_);
+        applyBusyHandling();
 }
 
 void TSqliteDB::setKeepWriteHistory(bool keep)
@@ -281,9 +336,10 @@ TWriteMark TSqliteDB::WriteMark(const std::string &table)
     TWriteMark mark;
     if (!handle_)
         return mark;
-    const engine::StatementHandle statement = CompileQuietly("pragma data_version");
-    if (sqlite3_step(statement.get()) == SQLITE_ROW)
-        mark.dataVersion = sqlite3_column_int64(statement.get(), 0);
+    // Asked without waiting: while another program holds the file, the mark
+    // has no version, so no kept read passes for the file as it is now.
+    if (const std::optional<int64_t> version = DataVersionNow())
+        mark.dataVersion = *version;
     return OwnWriteMark(table, mark);
 }
 

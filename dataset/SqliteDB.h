@@ -151,6 +151,19 @@ public:
     // the commits of other connections change.
     TWriteMark OwnWriteMark(const std::string &table, const TWriteMark &since) const;
 
+    // Runs a read that must not wait for another program's lock (a poll, a
+    // check of kept rows): the busy handler is off while it runs, so a
+    // statement meeting the lock fails at once, and back afterwards. Answers
+    // false when the file was locked (try again later); other failures pass.
+    bool ReadWithoutWaiting(const std::function<void()> &read);
+    // The engine's data version now, which every commit of another
+    // connection to the file changes; none while the file is locked.
+    std::optional<int64_t> DataVersionNow();
+    // Whether a statement of this connection is being stepped (also while it
+    // waits in the busy handler) or a transaction is open: nothing else may
+    // use the connection then.
+    bool InUse() const;
+
     // Reads the rows every query of this connection still has to read, so a
     // write finds each query's rows whole (a row it adds is not read twice).
     void FinishPendingReads();
@@ -176,6 +189,9 @@ private:
 
     void openDatabase();
     void closeDatabase();
+    // Gives the engine the busy handling the connection's settings ask for;
+    // the one place it is set.
+    void applyBusyHandling();
     void selectEncoding();
     QString resolvePath();
     void runInlineSQL();

@@ -4,6 +4,7 @@
 #include "dataset/ColumnDefaults.h"
 #include "dataset/DataSource.h"
 #include "dataset/Errors.h"
+#include "dataset/FileRows.h"
 #include "dataset/RecordValues.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/Transaction.h"
@@ -12,7 +13,11 @@
 
 #include <sqlite3.h>
 
+#include <QPointer>
+#include <QString>
+
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace torvik::dataset {
@@ -63,6 +68,7 @@ void TSqliteTable::InternalOpen()
         throw ESqliteError("no table specified");
     defaults_.reset();
     defaultsRecord_.reset();
+    conflict_.reset();
     sqlLines_ = {"select *, rowid as rowid from " + quotedSqlName(tableName_)};
     if (StatementHasWhere())
         sqlLines_.push_back(" where " + Filter());
@@ -197,12 +203,15 @@ bool TSqliteTable::InternalPost()
         bool readBack = false;
         TWriteStep step(db->WriteHistory(), stepLabel(update ? RowStep::Update : RowStep::Insert));
         inAutoCommit(std::string(), true, [&] {
-            if (update)
+            if (update && checksConflicts_)
+                postUpdateChecked();
+            else if (update)
                 postUpdate();
             else
                 readBack = postInsert();
         });
         step.commit();
+        conflict_.reset();
         // The cache changes only once the database has.
         if (update) {
             CacheUpdateActive();
@@ -255,6 +264,76 @@ void TSqliteTable::postUpdate()
     }
     lastTableSQL_ = update_.shown + " where rowid=" + quotedSqlLiteral(std::to_string(currentRowid_)) + "\r\n";
     Connection()->ExecTableStatement(lastTableSQL_, update_.compiled, update_.binding, Fields(), currentRowid_);
+}
+
+void TSqliteTable::postUpdateChecked()
+{
+    TSqliteDB *db = Connection();
+    const auto checkThenWrite = [this] {
+        refuseOnConflict();
+        postUpdate();
+    };
+    // Inside a transaction of the caller the check and the write are part
+    // of it; otherwise they get one of their own, begun as a write so that
+    // nothing changes the row between them.
+    if (!sqlite3_get_autocommit(db->Handle())) {
+        checkThenWrite();
+        return;
+    }
+    InTransaction(*db, [db] { db->BeginImmediate(); }, checkThenWrite);
+}
+
+void TSqliteTable::refuseOnConflict()
+{
+    const std::vector<int> &written = assignedFields();
+    if (written.empty())
+        return;
+    const int64_t rowid = RowidAt(CurrentRecordIndex());
+    const std::optional<TRecord> onFile = ReadFileRow(*Connection(), tableName_, Layout(), rowid);
+    if (!onFile)
+        throw EDatabaseError(text::toGbk(
+            QStringLiteral("另一个程序已删除第 %1 行（rowid %2），修改没有保存。").arg(RecNo()).arg(rowid)));
+    // After an answer the row as it was when asked is what was read.
+    const bool answered = conflict_ && conflict_->conflict.rowid == rowid;
+    const TRecordView read = answered ? conflict_->onFile.view() : CachedRecord(CurrentRecordIndex());
+    const std::vector<int> fields = FieldsInConflict(read, EditRecord().view(), onFile->view(), Layout(), written);
+    if (fields.empty())
+        return;
+    TPostConflict conflict =
+        DescribeConflict(rowid, RecNo(), fields, Fields(), read, EditRecord().view(), onFile->view());
+    const std::string message = ConflictText(conflict);
+    std::function<void()> ask;
+    if (OnPostConflict)
+        ask = [self = QPointer<TSqliteTable>(this), conflict] {
+            if (self && self->OnPostConflict)
+                self->OnPostConflict(conflict);
+        };
+    conflict_ = FileConflict{std::move(conflict), TRecord::CopyOf(Layout(), onFile->view().bytes, onFile->view().side)};
+    throw EAnswerNeeded(message, std::move(ask));
+}
+
+const TPostConflict *TSqliteTable::PendingConflict() const
+{
+    if (!conflict_ || State() != TDataSetState::dsEdit || RowidAt(CurrentIndex) != conflict_->conflict.rowid)
+        return nullptr;
+    return &conflict_->conflict;
+}
+
+void TSqliteTable::AnswerConflict(bool writeTyped)
+{
+    const TPostConflict *conflict = PendingConflict();
+    assert(conflict);
+    std::vector<int> typedWins;
+    std::vector<int> theirs;
+    for (int i : assignedFields()) {
+        const bool inConflict = std::any_of(conflict->fields.begin(), conflict->fields.end(),
+                                            [i](const TConflictField &f) { return f.field == i; });
+        (inConflict && !writeTyped ? theirs : typedWins).push_back(i);
+    }
+    EditRecord() = RebasedOnFile(conflict_->onFile.view(), EditRecord().view(), Layout(), typedWins);
+    for (int i : theirs)
+        setFieldAssigned(i, false);
+    Notify(TDataEvent::RowChanged, CurrentIndex);
 }
 
 bool TSqliteTable::postInsert()
@@ -332,16 +411,9 @@ TSqliteTable::StatementShape TSqliteTable::insertShape(const std::vector<int> &a
 
 void TSqliteTable::readRowBack(int64_t rowid)
 {
-    const engine::StatementHandle statement =
-        Connection()->CompileStatement("select * from " + quotedSqlName(tableName_) + " where rowid=?");
-    sqlite3_bind_int64(statement.get(), 1, rowid);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW)
-        return; // a trigger took the row away: the cache keeps what was posted
-    TRecord fresh(Layout());
-    const int columns = std::min(sqlite3_column_count(statement.get()), Layout().Count());
-    for (int i = 0; i < columns; ++i)
-        StoreColumn(statement.get(), i, Layout().slot(i), fresh);
-    EditRecord() = std::move(fresh);
+    // A trigger may have taken the row away: the cache then keeps what was posted.
+    if (std::optional<TRecord> fresh = ReadFileRow(*Connection(), tableName_, Layout(), rowid))
+        EditRecord() = std::move(*fresh);
 }
 
 } // namespace torvik::dataset

@@ -7,8 +7,10 @@
 // rowid and binding every value as a parameter.
 
 #include "dataset/ColumnDefaults.h"
+#include "dataset/PostConflict.h"
 #include "dataset/SqliteBaseQuery.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,24 @@ public:
     bool PrimaryAutoInc() const { return primaryAutoInc_; }
     void setPrimaryAutoInc(bool v) { primaryAutoInc_ = v; }
 
+    // Whether a post of an edited row first makes sure, inside its write
+    // transaction, that the file still holds the values read of the fields
+    // it writes. One another program changed since is a conflict: the post
+    // is rolled back and refused with EAnswerNeeded, the edit kept, until
+    // AnswerConflict; the question is OnPostConflict's to ask (from the
+    // event loop), and without one the refusal is shown as an error.
+    bool ChecksConflicts() const { return checksConflicts_; }
+    void setChecksConflicts(bool v) { checksConflicts_ = v; }
+    std::function<void(const TPostConflict &)> OnPostConflict;
+    // The conflict of the last refused post of the row being edited, if the
+    // edit is still that row's.
+    const TPostConflict *PendingConflict() const;
+    // The answer: the typed values go over the other program's (true), or
+    // the other program's stay and are shown (false). Either way the record
+    // being edited takes the file's row for every field not typed; a post
+    // then writes it, checking again against the row as it was when asked.
+    void AnswerConflict(bool writeTyped);
+
     // The text of the last statement built (SELECT, UPDATE, INSERT or DELETE).
     const std::string &LastTableSQL() const { return lastTableSQL_; }
     int64_t CurrentRowid() const { return currentRowid_; }
@@ -50,6 +70,9 @@ protected:
 
 private:
     void postUpdate();
+    // postUpdate after the check, in one write transaction.
+    void postUpdateChecked();
+    void refuseOnConflict();
     // Answers whether the engine gave a column a value the new record does
     // not show (an expression default), so the row must be read back.
     bool postInsert();
@@ -92,6 +115,14 @@ private:
     std::vector<int> assigned_;                           // the fields a post writes
     std::string lastTableSQL_;
     int64_t currentRowid_ = -1;
+    bool checksConflicts_ = false;
+    // The row as the file held it when a post was refused: the values a
+    // post after the answer checks against.
+    struct FileConflict {
+        TPostConflict conflict;
+        TRecord onFile;
+    };
+    std::optional<FileConflict> conflict_;
 };
 
 } // namespace torvik::dataset

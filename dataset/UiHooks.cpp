@@ -1,5 +1,6 @@
 #include "dataset/UiHooks.h"
 
+#include "dataset/Errors.h"
 #include "dataset/FailureText.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,15 @@ void setErrorReporter(std::function<void(std::exception_ptr)> reporter)
 
 void reportError(std::exception_ptr error)
 {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAnswerNeeded &question) {
+        if (question.Ask()) {
+            question.Ask()();
+            return;
+        }
+    } catch (...) {
+    }
     if (errorReporter())
         errorReporter()(error);
     else

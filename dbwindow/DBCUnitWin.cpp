@@ -78,6 +78,7 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
     grid_->setDataSource(&dataSource_);
     navigator_->setDataSource(&dataSource_);
     connectHandlers();
+    followFile();
     resize(960, 560);
 
     random_.seed(std::random_device{}());
@@ -181,6 +182,7 @@ void TFrmDBMain::openDatabase(const QString &path)
     table_.setTableName("StdItems");
     table_.Open();
     showCurrentSkill();
+    fileWatch_.start();
 }
 
 void TFrmDBMain::pageChanged()

@@ -14,15 +14,20 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/BalancingControls.h"
 #include "dbwindow/ColumnSort.h"
+#include "dbwindow/FileWatch.h"
 #include "dbwindow/RowCount.h"
 #include "dbwindow/GamePages.h"
 #include "query/SqlValue.h"
 #include "ui/ModalUi.h"
 
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,9 +124,18 @@ public:
     // Whether the history dropped steps since the last call; answers once.
     bool takeDroppedNotice();
 
+    // What the window last told of another program's change to its table
+    // (empty until then).
+    const QString &lastFileNote() const { return fileNote_; }
+    // Whether the window follows its file (from the open on).
+    bool followsFile() const { return fileWatch_.watching(); }
+
 signals:
     // What can be undone or redone changed.
     void historyChanged();
+    // Another program changed the shown table and the window shows the
+    // file's rows again: the note for the status bar.
+    void fileNote(const QString &note);
 
 public:
     // The balancing aids: the power test's inputs show the current skill
@@ -132,6 +146,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // Before the window closes: a row left with changes is posted, as leaving
@@ -181,6 +196,28 @@ private:
     // The rowids of the rows a bulk change sets: the selected ones.
     std::vector<int64_t> selectedRowids();
 
+    // Following the file while another program writes it: a change the
+    // watch noticed is looked for in the shown table (the rows on screen at
+    // once, the rest at most every ten seconds), and the file's rows shown
+    // again when no edit is pending (once it is posted or cancelled).
+    void followFile();
+    void checkShownTable();
+    void checkWholeTable();
+    // rows: how many rows another program changed, where known.
+    void showFileRowsAgain(std::optional<int> rows);
+    // The table's rows again, its view kept: sort, filters, search, current
+    // row and selection by rowid, scroll position.
+    void reopenKeepingView();
+    // The view rows the grid shows now.
+    std::vector<int> rowsOnScreen() const;
+    // The highest rowid among the rows read, by which rows added elsewhere
+    // show: known when every row of the table is in memory; otherwise the
+    // file's highest at the first look.
+    std::optional<int64_t> highestRowidRead() const;
+    // The question about a post another program's change stopped, and the
+    // answer carried out.
+    void answerPostConflict(const dataset::TPostConflict &conflict);
+
     // The parts of the window that hold data, in the order each needs the
     // one before: C++ destroys them backwards, so the views go before the
     // data source, the data source before the table, the table before its
@@ -219,6 +256,14 @@ private:
     int tableRows_ = -1; // the table's rows at the last open, filter or not
     int shownAtOpen_ = 0;
     TableRowCounts rowCounts_;
+
+    FileWatch fileWatch_{database_, this};
+    QTimer shownTableRetry_;      // the file was locked when the rows were compared
+    QTimer wholeTableCheck_;      // the rows off screen, at most every ten seconds
+    QElapsedTimer sinceWholeRead_;
+    bool refreshWaiting_ = false; // a change seen while an edit was pending
+    std::optional<int64_t> highestRowid_;
+    QString fileNote_;
 };
 
 } // namespace torvik::dbwindow
