@@ -3,6 +3,7 @@
 #include "passwords/InputNewPassword.h"
 #include "passwords/InputPassword.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -29,6 +30,8 @@ QMessageBox::StandardButtons boxButtons(ui::MessageButtons buttons)
     case ui::MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case ui::MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case ui::MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case ui::MessageButtons::YesToAllNoToAllCancel:
+        return QMessageBox::YesToAll | QMessageBox::NoToAll | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -39,6 +42,8 @@ ui::MessageResult seamResult(int button)
     case QMessageBox::Ok: return ui::MessageResult::Ok;
     case QMessageBox::Yes: return ui::MessageResult::Yes;
     case QMessageBox::No: return ui::MessageResult::No;
+    case QMessageBox::YesToAll: return ui::MessageResult::YesToAll;
+    case QMessageBox::NoToAll: return ui::MessageResult::NoToAll;
     default: return ui::MessageResult::Cancel; // Cancel, Esc, the close box
     }
 }
@@ -49,6 +54,11 @@ ui::MessageResult QtModalUi::message(const ui::MessageRequest &request)
 {
     QMessageBox box(boxIcon(request.icon), request.caption, request.text, boxButtons(request.buttons),
                     request.owner);
+    // The answers for all cases read as the question means them.
+    if (QAbstractButton *all = box.button(QMessageBox::YesToAll))
+        all->setText(QStringLiteral("全部是"));
+    if (QAbstractButton *none = box.button(QMessageBox::NoToAll))
+        none->setText(QStringLiteral("全部否"));
     return seamResult(box.exec());
 }
 

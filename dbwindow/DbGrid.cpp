@@ -7,6 +7,7 @@
 #include "dbwindow/ColumnWidths.h"
 #include "dbwindow/GridDelegate.h"
 #include "dbwindow/GridSelectionModel.h"
+#include "dbwindow/PasteConflicts.h"
 #include "dbwindow/RowDeleteQuestion.h"
 #include "dbwindow/RowIndicator.h"
 #include "dbwindow/TypedLengthLimit.h"
@@ -472,6 +473,7 @@ void TDbGrid::pasteClipboard()
     int row = start.isValid() ? start.row() : 0;
     int dropped = 0;
     const bool oneCell = block.size() == 1 && block.front().size() == 1;
+    PasteConflicts conflicts(window());
     for (qsizetype line = 0; line < block.size(); ++line, ++row) {
         if (line > 0 || ds->IsEmpty()) {
             if (row >= model_->rowCount()) {
@@ -491,8 +493,8 @@ void TDbGrid::pasteClipboard()
             }
             model_->writeCell(model_->index(at, column), values[i]); // a refusal stops the paste here
         }
-        if (!oneCell)
-            ds->CheckBrowseMode();
+        if (!oneCell && !conflicts.postRow(*ds))
+            return; // the user stopped on a row another program changed
     }
     if (dropped > 0)
         ui::modalUi().message({window(), QStringLiteral("粘贴"),
@@ -504,7 +506,9 @@ void TDbGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste)) {
         event->accept();
-        ui::guarded([this] { pasteClipboard(); })();
+        // From the event loop: the paste may ask questions, which a key
+        // event of the view must not.
+        QMetaObject::invokeMethod(this, ui::guarded([this] { pasteClipboard(); }), Qt::QueuedConnection);
         return;
     }
     const int key = event->key();

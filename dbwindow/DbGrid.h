@@ -63,7 +63,8 @@ public:
     // typed text is); several lines or values separated by tabs or ";" fill a
     // block from that cell, each row posted in turn, new rows appended past
     // the last one. A refused value stops there, its row still in edit;
-    // values past the last column are dropped with a message.
+    // values past the last column are dropped with a message. Rows another
+    // program changed since they were read ask once for all (PasteConflicts).
     void pasteClipboard();
 
     // Writes the open editor's text into the field of the current record,

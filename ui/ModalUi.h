@@ -13,8 +13,10 @@ class QWidget;
 namespace torvik::ui {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MessageResult { Ok, Cancel, Yes, No };
+// YesToAllNoToAllCancel: one answer for every case of a command that meets
+// several (the buttons read 全部是, 全部否, 取消).
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesToAllNoToAllCancel };
+enum class MessageResult { Ok, Cancel, Yes, No, YesToAll, NoToAll };
 
 struct MessageRequest {
     QWidget *owner = nullptr; // the window the box belongs to; null for the application

@@ -14,6 +14,7 @@
 #include "text/Gbk.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -274,6 +275,54 @@ TEST_F(FileFollowTest, AfterYesThePostChecksAgainAndSeveralFieldsAreAskedTogethe
     EXPECT_EQ(test::imageDifferences(expected, test::tableImage(path, "StdItems")), "");
     EXPECT_FALSE(window->table()->Editing());
 }
+
+// A paste of several rows over prices another program changed asks once for
+// all of them.
+class PasteConflict : public FileFollowTest, public ::testing::WithParamInterface<ui::MessageResult> {};
+
+TEST_P(PasteConflict, OneQuestionAnswersEveryRowOfThePaste)
+{
+    const ui::MessageResult answer = GetParam();
+    open();
+    const int stock = price + 1; // the paste fills Price and the column after it
+    const int weight = window->table()->FieldByName("Weight")->Index();
+    const std::vector<int64_t> rowids = {rowidAt(0), rowidAt(1), rowidAt(2)};
+    // The first row is being edited, so the window waits with showing the
+    // other program's prices until the paste posts it.
+    driver->clickCell(0, weight);
+    driver->type(QStringLiteral("7"));
+    driver->press(Qt::Key_Return);
+    ASSERT_TRUE(window->table()->Editing());
+    for (int64_t rowid : rowids)
+        setPriceElsewhere(rowid, std::to_string(500 + rowid));
+    test::TableImage expected = test::tableImage(path, "StdItems");
+    expected[rowids[0]][size_t(weight)] = "integer 7";
+    driver->clickCell(0, price);
+    QApplication::clipboard()->setText(QStringLiteral("901\t1\n902\t2\n903\t3\n"));
+    dialogs.replyMessage(answer);
+
+    driver->press(Qt::Key_V, Qt::ControlModifier);
+    settle(100);
+
+    const auto asked = dialogs.messagesAsked();
+    ASSERT_EQ(asked.size(), 1u) << messages();
+    EXPECT_EQ(asked[0].buttons, ui::MessageButtons::YesToAllNoToAllCancel);
+    const bool pastedWins = answer == ui::MessageResult::YesToAll;
+    for (size_t i = 0; i < rowids.size(); ++i) {
+        expected[rowids[i]][size_t(stock)] = "integer " + std::to_string(i + 1);
+        if (pastedWins)
+            expected[rowids[i]][size_t(price)] = "integer " + std::to_string(901 + i);
+    }
+    EXPECT_EQ(test::imageDifferences(expected, test::tableImage(path, "StdItems")), "");
+    EXPECT_FALSE(window->table()->Editing());
+    for (size_t i = 0; i < rowids.size(); ++i)
+        EXPECT_EQ(shown(viewRowOf(rowids[i]), price).toStdString(),
+                  std::to_string(pastedWins ? 901 + i : 500 + size_t(rowids[i])));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PasteConflict,
+                         ::testing::Values(ui::MessageResult::YesToAll, ui::MessageResult::NoToAll),
+                         [](const auto &info) { return info.param == ui::MessageResult::YesToAll ? "YesToAll" : "NoToAll"; });
 
 TEST_F(FileFollowTest, ALockHeldForSecondsStopsNeitherTimersNorTheChangeShownAfterIt)
 {
