@@ -123,17 +123,22 @@ int main(int argc, char **argv)
         QApplication::sendEvent(window, &activate);
     });
     runEventLoop(4000);
+    const qint64 longestLocked = longest;
     exec(other, "commit");
+    longest = 0;
     bench::Stopwatch afterLock;
     const int price = window->table()->FieldByName("Price")->Index();
     const auto shown = [&] {
         return window->grid()->model()->index(0, price).data().toString() == QStringLiteral("4242");
     };
     runEventLoop(15000, shown);
+    const double shownAfter = afterLock.seconds();
+    runEventLoop(500); // the rest of the first rows' work
     tick.stop();
     sqlite3_close(other);
-    std::printf("file locked 4 s: longest event-loop wait %.3f s; the change shown %.2f s after the lock%s\n",
-                double(longest) / 1000, afterLock.seconds(), shown() ? "" : " (NOT shown)");
-    bench::printRatio("file_watch_longest_wait_locked", double(longest) / 1000, kLockedWaitGoal);
+    std::printf("file locked 4 s: longest event-loop wait %.3f s while locked; the change shown %.2f s after the "
+                "lock%s, the longest wait then %.3f s (the table read again)\n",
+                double(longestLocked) / 1000, shownAfter, shown() ? "" : " (NOT shown)", double(longest) / 1000);
+    bench::printRatio("file_watch_longest_wait_locked", double(longestLocked) / 1000, kLockedWaitGoal);
     return shown() ? 0 : 1;
 }
