@@ -11,6 +11,7 @@
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
 #include "ui/ModalUi.h"
+#include "ui/ProgressRun.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -97,7 +98,7 @@ void TFrmDBMain::checkShownTable()
         refreshWaiting_ = true;
         return;
     }
-    if (database_.InUse()) {
+    if (database_.InUse() || ui::ProgressRun::anyRunning()) {
         shownTableRetry_.start();
         return;
     }
@@ -126,7 +127,7 @@ void TFrmDBMain::checkWholeTable()
 {
     if (!table_.Active() || !database_.Connected())
         return;
-    if (table_.Editing() || database_.InUse()) {
+    if (table_.Editing() || database_.InUse() || ui::ProgressRun::anyRunning()) {
         // After the edit; the rows on screen are compared first again.
         refreshWaiting_ = table_.Editing();
         if (!refreshWaiting_)

@@ -2,6 +2,7 @@
 
 #include "dataset/SqliteDB.h"
 #include "dataset/UiHooks.h"
+#include "ui/ProgressRun.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -84,8 +85,9 @@ void FileWatch::poll()
     if (!watching() || !db_.Connected() || !db_.Handle())
         return;
     // The connection's own statement or transaction is running (this may be
-    // its busy handler letting the event loop paint): later.
-    if (db_.InUse()) {
+    // its busy handler letting the event loop paint), or a long command that
+    // lets the window paint as it goes: later.
+    if (db_.InUse() || ui::ProgressRun::anyRunning()) {
         retryLater();
         return;
     }

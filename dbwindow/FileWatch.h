@@ -7,7 +7,7 @@
 // soon after the file or its journal changed on disk. A poll never waits:
 // while the file is locked, or while the connection is busy with a statement
 // or a transaction of its own (also from inside its busy handler), it tries
-// again a little later.
+// again a little later; so it does while a long command runs.
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>

@@ -36,8 +36,20 @@ bool isUserInput(QEvent::Type type)
 
 } // namespace
 
+namespace {
+
+int liveRuns = 0;
+
+} // namespace
+
+bool ProgressRun::anyRunning()
+{
+    return liveRuns > 0;
+}
+
 ProgressRun::ProgressRun(ProgressPane *pane, Stop stop) : pane_(pane), stop_(stop)
 {
+    ++liveRuns;
     qApp->installEventFilter(this);
     if (pane_) {
         // A message in the status bar would hide the pane.
@@ -55,6 +67,7 @@ ProgressRun::ProgressRun(ProgressPane *pane, Stop stop) : pane_(pane), stop_(sto
 
 ProgressRun::~ProgressRun()
 {
+    --liveRuns;
     qApp->removeEventFilter(this);
     if (pane_) {
         pane_->hide();

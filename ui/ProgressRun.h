@@ -30,6 +30,9 @@ public:
 
     void setTotal(int total);
     void step(); // one more part done
+    // Whether long work runs now: what the event loop does meanwhile (a
+    // timer) must leave the files and the windows to it.
+    static bool anyRunning();
     // Whether the user asked the work to stop; the work decides where it can.
     bool stopRequested() const { return stopRequested_; }
 
