@@ -65,12 +65,18 @@ void TFrmDBMain::applyColumnFilters(bool entered)
     for (size_t i = 0; i < names.size(); ++i) {
         const int column = int(i);
         assert(column < table_.FieldCount() && table_.Fields()[column]->FieldName() == names[i]);
+        std::optional<QString> problem;
         try {
             conditions.push_back(
                 query::columnFilterCondition(columnInfo(column), searchableGbk(columnFilters_->typed(column))));
         } catch (const query::EQueryInput &refused) {
+            problem = text::fromGbk(refused.message());
+        } catch (const text::GbkEncodingError &unsearchable) {
+            problem = unsearchable.message();
+        }
+        if (problem) {
             // While typing, the field says what is wrong; a box only answers Enter.
-            const QString reason = text::fromGbk(refused.message());
+            const QString &reason = *problem;
             columnFilters_->markProblem(column, reason);
             if (entered)
                 ui::modalUi().message(

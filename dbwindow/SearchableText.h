@@ -8,8 +8,8 @@
 
 namespace torvik::dbwindow {
 
-// Throws query::EQueryInput naming the first character GBK cannot hold: no
-// stored text can contain it, so it cannot be searched for.
+// Throws text::GbkEncodingError naming the first character GBK cannot hold:
+// no stored text can contain it, so it cannot be searched for.
 std::string searchableGbk(const QString &typed);
 
 } // namespace torvik::dbwindow

@@ -137,13 +137,13 @@ TEST_F(Query, LimitOffsetAndOrderClauses)
     table.setStartResult(20);
     table.Open();
     EXPECT_EQ(table.OpenedSQL(), "select *, rowid as rowid from Items limit 10 offset 20");
-    table.setView({.orderBy = "Idx"});
+    table.setView({.where = {}, .values = {}, .orderBy = "Idx"});
     table.Open();
     EXPECT_EQ(table.OpenedSQL(), "select *, rowid as rowid from Items order by Idx limit 10 offset 20");
     table.Close();
     table.setMaxResults(0);
     table.setStartResult(2);
-    table.setView({.orderBy = "Idx desc"});
+    table.setView({.where = {}, .values = {}, .orderBy = "Idx desc"});
     table.Open();
     EXPECT_EQ(table.MaxResults(), -1);
     EXPECT_EQ(table.OpenedSQL(), "select *, rowid as rowid from Items order by Idx desc limit -1 offset 2");
@@ -178,7 +178,7 @@ TEST_F(Query, TheViewsValuesAreBoundToEveryOpenUntilAnotherViewIsSet)
     TParams values;
     values.Add().setAsInteger(15);
     values.Add().setAsString("x' or 1=1 --"); // a value, never SQL
-    table.setView({.where = "Price>? or Name=?", .values = values});
+    table.setView({.where = "Price>? or Name=?", .values = values, .orderBy = {}});
     table.Open();
     EXPECT_EQ(column("Idx"), (std::vector<std::string>{"2", "3", "4"}));
     EXPECT_EQ(table.View().values.Count(), 2);
