@@ -172,7 +172,7 @@ private:
 
     std::string keyText(const TableWork &table, const TImageValue &value) const
     {
-        return fieldName(table, table.keyColumn) + gbk(u" 为 ") + valueText(value);
+        return forMessage(table.names[size_t(table.keyColumn)]) + gbk(u" 为 ") + valueText(value);
     }
 
     [[noreturn]] void refuseField(TableWork &table, int64_t rowid, int column) const

@@ -284,10 +284,10 @@ TEST_F(WriteHistory, RefusalNamesTheRowByItsKeyAndTheFieldAsTheUserSeesThem)
     execOnFile(path, "update StdItems set Price = 2 where rowid = 3; insert into StdItems(rowid, Idx) values (5, 50)");
     // Walked back, the delete comes first.
     EXPECT_EQ(thrownMessage<EDatabaseError>([&] { history->undo(); }),
-              gbk(u"表 StdItems 中 Idx#0 为 5 的行无法写回：rowid 5 已被另一行（Idx#0 为 50）占用，撤销未执行。"));
+              gbk(u"表 StdItems 中 Idx 为 5 的行无法写回：rowid 5 已被另一行（Idx 为 50）占用，撤销未执行。"));
     execOnFile(path, "delete from StdItems where rowid = 5");
     EXPECT_EQ(thrownMessage<EDatabaseError>([&] { history->undo(); }),
-              gbk(u"表 StdItems 中 Idx#0 为 3 的行的 Price#2 在撤销前已被改动，撤销未执行。"));
+              gbk(u"表 StdItems 中 Idx 为 3 的行的 Price#2 在撤销前已被改动，撤销未执行。"));
 }
 
 TEST_F(WriteHistory, OnlyTheChangedFieldsOfChangedRowsAreKept)
