@@ -88,6 +88,7 @@ void TWriteHistory::attach(sqlite3 *connection)
     assert(connection);
     detach();
     connection_ = connection;
+    registerHistoryFunctions(connection_);
     // A registered hook also turns off the engine's truncation of a
     // "delete from T" without a condition, so a clear reports every row.
     sqlite3_preupdate_hook(connection_, &TWriteHistory::onPreUpdate, this);

@@ -202,6 +202,10 @@ private:
     size_t maxBytes_ = kDefaultMaxBytes;
 };
 
+// The SQL function an undo's writes use to check a field; registered on each
+// connection the history is attached to.
+void registerHistoryFunctions(sqlite3 *connection);
+
 // A step held open for a scope: kept by commit(), discarded when the scope
 // ends without it (the work failed and was rolled back). Without a history
 // it does nothing.

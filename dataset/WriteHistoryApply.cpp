@@ -47,7 +47,22 @@ std::string gbk(const char16_t *text)
     return text::toGbk(QString::fromUtf16(text));
 }
 
+// torvik_history_same(field, expected, real): whether a field still holds
+// what the step left there, as sameValue compares (the engine's own "IS"
+// would take 1 for '1' and 1.0). An update guarded by it seeks its row once.
+void sameAsLogged(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const bool real = sqlite3_value_int(arguments[2]) != 0;
+    sqlite3_result_int(context, sameValue(imageValueOf(arguments[0]), imageValueOf(arguments[1]), real) ? 1 : 0);
+}
+
 } // namespace
+
+void registerHistoryFunctions(sqlite3 *connection)
+{
+    sqlite3_create_function_v2(connection, "torvik_history_same", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &sameAsLogged, nullptr, nullptr, nullptr);
+}
 
 class TWriteHistory::Applier {
 public:
@@ -304,27 +319,11 @@ private:
         const int64_t from = undo ? logged.newRowid : logged.rowid;
         const int64_t to = undo ? logged.rowid : logged.newRowid;
         FieldWork &work = fieldWork(table, logged.values, from != to);
-
-        sqlite3_stmt *select = work.select.get();
-        sqlite3_bind_int64(select, 1, from);
-        if (!readsRow(select)) {
-            sqlite3_reset(select);
-            refuseGone(table, from, std::nullopt);
-        }
-        int field = 0;
-        for (TFieldChangeReader reader(logged.values); !reader.atEnd(); ++field) {
-            const TFieldChange change = reader.next();
-            const TImageValue &expected = undo ? change.after : change.before;
-            if (!sameValue(imageValueOf(sqlite3_column_value(select, field)), expected,
-                           table.real[size_t(change.column)])) {
-                sqlite3_reset(select);
-                refuseField(table, from, change.column);
-            }
-        }
-        sqlite3_reset(select);
         if (from != to && rowidTaken(table, to))
             refuseTaken(table, to, rowText(table, from));
 
+        // set [rowid=to,] each field=its value where rowid=from and each
+        // field is still as the step left it.
         sqlite3_stmt *update = work.update.get();
         int parameter = 1;
         if (from != to)
@@ -333,32 +332,64 @@ private:
             const TFieldChange change = reader.next();
             bindImageValue(update, parameter++, undo ? change.before : change.after);
         }
-        sqlite3_bind_int64(update, parameter, from);
+        sqlite3_bind_int64(update, parameter++, from);
+        for (TFieldChangeReader reader(logged.values); !reader.atEnd();) {
+            const TFieldChange change = reader.next();
+            bindImageValue(update, parameter++, undo ? change.after : change.before);
+        }
         run(update);
+        if (sqlite3_changes(connection_) != 1)
+            refuseChangedFields(table, work, logged, from);
+    }
+
+    // The guarded update changed nothing: says which row or field is not
+    // as the step left it.
+    [[noreturn]] void refuseChangedFields(TableWork &table, FieldWork &work, const TLoggedChange &logged,
+                                          int64_t rowid)
+    {
+        const bool undo = direction_ == Direction::Undo;
+        sqlite3_stmt *select = work.select.get();
+        sqlite3_bind_int64(select, 1, rowid);
+        if (!readsRow(select)) {
+            sqlite3_reset(select);
+            refuseGone(table, rowid, std::nullopt);
+        }
+        int field = 0;
+        for (TFieldChangeReader reader(logged.values); !reader.atEnd(); ++field) {
+            const TFieldChange change = reader.next();
+            if (!sameValue(imageValueOf(sqlite3_column_value(select, field)), undo ? change.after : change.before,
+                           table.real[size_t(change.column)])) {
+                sqlite3_reset(select);
+                refuseField(table, rowid, change.column);
+            }
+        }
+        sqlite3_reset(select);
+        // The row is as the step left it, yet the update did not take.
+        raiseEngineError(sqlite3_sql(work.update.get()));
     }
 
     FieldWork &fieldWork(TableWork &table, std::string_view fields, bool moves)
     {
         std::string key(1, moves ? 'm' : 's');
-        std::vector<int> columns;
         for (TFieldChangeReader reader(fields); !reader.atEnd();) {
             const int column = reader.next().column;
             if (column >= table.columns)
                 refuseStructure(table.index);
             appendVarint(key, uint64_t(column));
-            columns.push_back(column);
         }
         if (table.lastFields && key == table.lastFieldsKey)
             return *table.lastFields;
         FieldWork &work = table.fields[key];
         if (!work.select) {
-            std::string selected, assignments;
-            for (const int column : columns) {
+            std::string selected, assignments, guards;
+            for (TFieldChangeReader reader(fields); !reader.atEnd();) {
+                const int column = reader.next().column;
                 const std::string quoted = quotedSqlName(table.names[size_t(column)]);
                 if (!selected.empty())
                     selected += ',';
                 selected += quoted;
                 assignments += "," + quoted + "=?";
+                guards += " and torvik_history_same(" + quoted + ",?," + (table.real[size_t(column)] ? "1" : "0") + ")";
             }
             if (!moves)
                 assignments.erase(0, 1);
@@ -366,7 +397,7 @@ private:
             work.select = compile("select " + (selected.empty() ? table.rowid : selected) + " from " +
                                   table.qualified + " where " + table.rowid + "=?");
             work.update = compile("update " + table.qualified + " set " + (moves ? table.rowid + "=?" : "") +
-                                  assignments + " where " + table.rowid + "=?");
+                                  assignments + " where " + table.rowid + "=?" + guards);
         }
         table.lastFieldsKey = std::move(key);
         table.lastFields = &work;
