@@ -30,6 +30,19 @@ int rowCount()
 
 const char *const kBulkChange = "UPDATE StdItems SET Price=Price*2";
 
+// The seconds the editor's connection takes for the statement on the file
+// without a history: what the history's hook adds is the difference.
+double connectionSeconds(const QString &file, const char *sql)
+{
+    dataset::TSqliteDB db;
+    db.setDatabase(file);
+    db.setCharacterEncoding("STANDARD");
+    db.Open();
+    bench::Stopwatch clock;
+    db.ExecSQL(sql);
+    return clock.seconds();
+}
+
 // The seconds the sqlite3 shell takes for the statement on the file; -1
 // when it cannot run.
 double shellSeconds(const QString &file, const char *sql)
@@ -49,6 +62,8 @@ int main()
     bench::writeItemsFile(path.toStdString(), rows);
     const QString copy = QDir(dir.path()).filePath("copy.db");
     QFile::copy(path, copy);
+    const QString plainCopy = QDir(dir.path()).filePath("plain.db");
+    QFile::copy(path, plainCopy);
     const long long fileBytes = QFileInfo(path).size();
     std::printf("items table: %d rows, file %.1f MB\n", rows, fileBytes / 1e6);
 
@@ -57,6 +72,8 @@ int main()
         std::printf("the sqlite3 shell did not run\n");
         return 1;
     }
+    const double withoutHistory = connectionSeconds(plainCopy, kBulkChange);
+    QFile::remove(plainCopy);
 
     dataset::TSqliteDB db;
     db.setDatabase(path);
@@ -78,8 +95,9 @@ int main()
         std::printf("the bulk change was not kept in the history\n");
         return 1;
     }
-    std::printf("one-column bulk change: %.3f s (shell %.3f s), history %.1f MB, resident growth %.1f MB\n",
-                changeSeconds, shell, history.bytes() / 1e6, growth / 1e6);
+    std::printf("one-column bulk change: %.3f s (without a history %.3f s, shell %.3f s), history %.1f MB, "
+                "resident growth %.1f MB\n",
+                changeSeconds, withoutHistory, shell, history.bytes() / 1e6, growth / 1e6);
     bench::printRatio("undo_history_memory_one_column_bulk_change", double(growth) / double(fileBytes), 0.3);
 
     bench::Stopwatch undoClock;

@@ -113,8 +113,9 @@ public:
 
     // Undo and redo of what this window wrote to its file, one step at a
     // time: the edit pending in the grid is posted first, the grid shows the
-    // file's rows afterwards. A step refused (another program changed one of
-    // its rows since) throws the history's message and changes nothing.
+    // file's rows afterwards. A step refused (a field it wrote, or a row it
+    // inserted or deleted, was changed since) throws the history's message,
+    // naming the row by its key, and changes nothing.
     bool canUndo() const;
     bool canRedo() const;
     // The step an undo or redo would replay, as "批量修改 Price（25 行）";
