@@ -81,7 +81,7 @@ std::vector<int> TFrmDBMain::rowsOnScreen() const
 
 std::optional<int64_t> TFrmDBMain::highestRowidRead() const
 {
-    if (!table_.Filter().empty() || table_.StillReading())
+    if (view_.narrowed() || table_.StillReading())
         return std::nullopt;
     int64_t highest = 0;
     for (int row = 0; row < table_.RowsInMemory(); ++row)

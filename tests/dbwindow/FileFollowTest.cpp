@@ -113,11 +113,11 @@ TEST_F(FileFollowTest, AChangedPriceAndANewRowShowWithoutAClickOnTheSameCurrentR
     EXPECT_TRUE(dialogs.messagesAsked().empty()) << messages();
 }
 
-TEST_F(FileFollowTest, TheSortTheFilterTheSelectionAndTheScrollStay)
+TEST_F(FileFollowTest, TheSortTheSelectionTheCurrentRowAndTheScrollStay)
 {
     open();
     window->sortByColumn(price); // ascending by price
-    ASSERT_FALSE(window->table()->OrderBy().empty());
+    ASSERT_TRUE(window->rowsSorted());
     grid->resize(grid->width(), 140); // a few rows on screen, the rest below
     QApplication::processEvents();
     driver->clickIndicator(3);
@@ -132,7 +132,7 @@ TEST_F(FileFollowTest, TheSortTheFilterTheSelectionAndTheScrollStay)
     setPriceElsewhere(onScreen, "-5"); // the cheapest now: it moves to the top
 
     ASSERT_TRUE(waitFor([&] { return rowidAt(0) == onScreen; })) << "the file's rows were not shown in sort order";
-    EXPECT_FALSE(window->table()->OrderBy().empty());
+    EXPECT_TRUE(window->rowsSorted());
     std::vector<int64_t> selectedNow;
     for (const QModelIndex &index : grid->selectionModel()->selectedRows())
         selectedNow.push_back(rowidAt(index.row()));
