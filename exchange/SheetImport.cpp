@@ -48,6 +48,29 @@ private:
     int done_;
 };
 
+// "U+1F600" for each character of the text.
+QString codePoints(const QString &text)
+{
+    QStringList points;
+    for (const char32_t c : text.toUcs4())
+        points << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    return points.join(QLatin1Char(' '));
+}
+
+// The message with each character GBK cannot hold (from a cell's text, a
+// sheet's name) spelled as its code point, so the message itself can be told.
+QString gbkSpelling(const QString &message)
+{
+    if (text::isGbkEncodable(message))
+        return message;
+    QString spelled;
+    for (const char32_t c : message.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        spelled += text::isGbkEncodable(character) ? character : QLatin1Char('<') + codePoints(character) + QLatin1Char('>');
+    }
+    return spelled;
+}
+
 class Refusal {
 public:
     explicit Refusal(QString reason) : reason(std::move(reason)) {}
@@ -159,9 +182,7 @@ private:
         if (!encoder_.encode(text, gbk_)) {
             QString offending;
             text::isGbkEncodable(text, &offending);
-            throw Refusal(QStringLiteral("字符“%1”（U+%2）无法用GBK表示")
-                              .arg(offending)
-                              .arg(offending.isEmpty() ? 0 : offending.at(0).unicode(), 4, 16, QLatin1Char('0')));
+            throw Refusal(QStringLiteral("字符%1无法用GBK表示").arg(codePoints(offending)));
         }
         return gbk_;
     }
@@ -172,8 +193,8 @@ private:
 
 [[noreturn]] void refuseAt(const SheetReader &reader, int64_t row, const QString &column, const QString &reason)
 {
-    throw dataset::EDatabaseError(text::toGbk(
-        QStringLiteral("无法导入：工作表“%1”第%2行，%3：%4").arg(reader.sheetName()).arg(row).arg(column, reason)));
+    throw dataset::EDatabaseError(text::toGbk(gbkSpelling(
+        QStringLiteral("无法导入：工作表“%1”第%2行，%3：%4").arg(reader.sheetName()).arg(row).arg(column, reason))));
 }
 
 struct HeaderMatch {

@@ -1,5 +1,7 @@
 #include "exchange/XlsxReader.h"
 
+#include "exchange/XlsxEscapes.h"
+
 #include <QHash>
 
 namespace torvik::exchange {
@@ -96,7 +98,7 @@ QString stringItem(ZipXmlPart &part)
             part.fail(QStringLiteral("一个单元格超过%1个字符").arg(kSheetMaxCellChars));
     }
     part.checkError();
-    return text;
+    return unescapeXlsxText(text);
 }
 
 // "BC12" gives column 54 (from 0); -1 when the reference has no letters.
@@ -240,7 +242,7 @@ void XlsxReader::readCell(SheetRow &row, int &column)
             cell.text = value;
         } else {
             cell.kind = SheetCell::Kind::Text;
-            cell.text = value;
+            cell.text = type == QLatin1String("str") ? unescapeXlsxText(value) : value;
         }
         if (cell.text.isEmpty())
             cell.kind = SheetCell::Kind::Empty;

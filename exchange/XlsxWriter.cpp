@@ -3,6 +3,7 @@
 #include "exchange/ExportLayout.h"
 #include "exchange/FileError.h"
 #include "exchange/NumberText.h"
+#include "exchange/XlsxEscapes.h"
 #include "text/Gbk.h"
 
 #include <QDir>
@@ -99,7 +100,7 @@ CellForm XlsxWriter::real(double value)
 
 void XlsxWriter::text(std::string_view gbk)
 {
-    utf8Cell(utf8_.utf8(gbk));
+    utf8Cell(escapeLiteralEscapes(utf8_.utf8(gbk), escaped_));
 }
 
 void XlsxWriter::utf8Cell(std::string_view utf8)

@@ -58,6 +58,7 @@ private:
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook_;
     lxw_worksheet *sheet_ = nullptr;
     CellText utf8_;
+    std::string escaped_;
     uint32_t row_ = 0;
     uint16_t column_ = 0;
 };

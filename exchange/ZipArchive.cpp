@@ -42,7 +42,7 @@ ZipArchive::ZipArchive(const QString &path, const QString &what) : path_(path), 
     refuseFolder(what, path);
     const QByteArray name = QFile::encodeName(path);
     int error = 0;
-    archive_.reset(zip_open(name.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    archive_.reset(zip_open(name.constData(), ZIP_RDONLY, &error));
     if (!archive_) {
         zip_error_t details;
         zip_error_init_with_code(&details, error);
