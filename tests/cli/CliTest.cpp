@@ -207,7 +207,15 @@ TEST_F(TorvikDb, WrongCommandLinesExitWithTwo)
         {"sql", path, "--password"},
         {"export", path, "StdItems"},
         {"export", path, "StdItems", "out.txt", "--separator", "ab"},
-        {"export", path, "StdItems", "out.txt", "--format", "csv"},
+        {"export", path, "StdItems", "out.txt", "--format", "ods"},
+        {"export", path, "StdItems", "out.csv", "--format", "csv", "--titles"},
+        {"export", path, "StdItems", "out.csv", "--format", "csv", "--encoding", "latin1"},
+        {"export", path, "StdItems", "out.xlsx", "--format", "xlsx", "--separator", ","},
+        {"export", path, "StdItems", "out.txt", "--encoding", "gbk"},
+        {"import", path, "StdItems", "in.xlsx", "--paradox"},
+        {"import", path, "StdItems", "in.xlsx", "--encoding", "gbk"},
+        {"import", path, "StdItems", "in.csv", "--sheet", "one"},
+        {"import", path, "StdItems", "in.txt", "--format", "dbf"},
         {"import", path, "StdItems", "in.txt", "--paradox", "--separator", ","},
     };
     for (const QStringList &args : cases) {
@@ -223,8 +231,10 @@ TEST_F(TorvikDb, HelpDescribesEverySubcommand)
     EXPECT_EQ(run.exitCode, 0);
     for (const char *synopsis : {"encrypt FILE --password P [--old-password O]", "decrypt FILE --password P",
                                  "sql FILE [--password P] [--raw] \"STATEMENT\"", "check FILE [--password P]",
-                                 "export FILE TABLE OUT [--separator C] [--titles] [--format text|xml|html] [--password P]",
-                                 "import FILE TABLE IN [--separator C | --paradox] [--password P]"})
+                                 "export FILE TABLE OUT [--format text|xml|html|xlsx|csv] [--separator C] [--titles]",
+                                 "[--encoding utf-8|gbk] [--password P]",
+                                 "import FILE TABLE IN [--format text|paradox|xlsx|ods|csv] [--separator C | --paradox]",
+                                 "[--encoding utf-8|gbk] [--sheet NAME] [--password P]"})
         EXPECT_NE(run.out.find(synopsis), std::string::npos) << synopsis;
 }
 

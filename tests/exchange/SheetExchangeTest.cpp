@@ -360,14 +360,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedSheet, ::testing::ValuesIn(kRefusals),
 
 namespace {
 
-// A file no reader should take as it is: each must end in a message, never
-// a crash, and the database stays as it was.
-struct Hostile {
-    const char *name;
-    const char *file;
-    std::function<std::string(const std::string &workbook)> bytes; // from a good workbook's bytes
-};
-
 std::string deepCell(int depth)
 {
     std::string xml = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
