@@ -40,6 +40,7 @@ void report(const char *what, const Run &run, const QString &file = {})
     if (!file.isEmpty())
         std::printf(", %lld bytes", (long long)QFileInfo(file).size());
     std::printf("\n");
+    std::fflush(stdout);
 }
 
 } // namespace

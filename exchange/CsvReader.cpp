@@ -16,7 +16,8 @@ QStringDecoder decoderFor(CsvEncoding encoding)
 {
     if (encoding == CsvEncoding::Gbk)
         return QStringDecoder("GBK");
-    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Not stateless: a character may be split between two pieces of the file.
+    return QStringDecoder(QStringDecoder::Utf8);
 }
 
 } // namespace

@@ -168,9 +168,18 @@ XlsxReader::XlsxReader(const QString &path, const std::optional<QString> &sheet)
 void XlsxReader::readSharedStrings(const QString &member)
 {
     ZipXmlPart part(archive_, member);
-    while (part.nextStart())
-        if (part.xml().name() == QLatin1String("si"))
-            shared_.push_back(stringItem(part));
+    // The table is held whole: one far larger than any sheet needs is a
+    // damaged or hostile file, not a reason to run out of memory.
+    constexpr qsizetype kMaxSharedChars = qsizetype(1) << 28;
+    qsizetype chars = 0;
+    while (part.nextStart()) {
+        if (part.xml().name() != QLatin1String("si"))
+            continue;
+        shared_.push_back(stringItem(part));
+        chars += shared_.back().size();
+        if (chars > kMaxSharedChars)
+            part.fail(QStringLiteral("共享文本超过%1个字符").arg(kMaxSharedChars));
+    }
 }
 
 bool XlsxReader::next(SheetRow &row)

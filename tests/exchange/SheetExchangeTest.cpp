@@ -494,6 +494,24 @@ private:
 
 } // namespace
 
+TEST(SheetFiles, CharactersSplitBetweenThePiecesOfALargeCsvFileReadWhole)
+{
+    test::ScratchDir dir;
+    const QString db = dir.path("t.db");
+    test::execOnFile(db, "create table T (Name TEXT)");
+    // 3-byte characters from byte 9 on: the file is read in pieces of 64 KiB,
+    // and one character straddles the end of the first piece (and of later ones).
+    const QString name = QString(40000, QChar(u'甲'));
+    for (const CsvEncoding encoding : {CsvEncoding::Utf8, CsvEncoding::Gbk}) {
+        const std::string field = encoding == CsvEncoding::Utf8 ? name.toStdString() : text::toGbk(name);
+        const QString file = dir.path("big.csv");
+        test::writeFileBytes(file, (encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBFName\r\n" : " Name\r\n") + field + "\r\n"
+                                       + field + "\r\n");
+        EXPECT_EQ(test::importFrom(db, "T", file, {',', encoding}).rowsAdded, 2);
+    }
+    EXPECT_EQ(test::sortedRows(db, "T"), std::vector<std::string>(4, "text '" + text::toGbk(name) + "' | "));
+}
+
 TEST(SheetFiles, AStoppedImportAddsNothingWhetherReadingOrWriting)
 {
     test::ScratchDir dir;
