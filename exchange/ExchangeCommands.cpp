@@ -158,11 +158,26 @@ std::optional<ImportDone> importSheetInto(const ExchangeWindow &window, dataset:
     // Opened before anything changes: a file that is no workbook ends the import here.
     const std::unique_ptr<SheetReader> reader = openSheet(form->sheetFile(), form->sheetFormat(), csv);
     form.reset();
+    dataset::TSqliteDB &connection = *table.Connection();
+    const std::vector<SheetColumn> columns = sheetColumns(connection, table.TableName());
+    std::optional<CheckedSheet> sheet;
+    {
+        PaneProgress progress(window.progress, ui::ProgressRun::Stop::OnRequest);
+        const ProgressShown shown(progress);
+        sheet = readCheckedSheet(*reader, columns, progress);
+    }
+    if (!sheet)
+        return ImportDone{0, true};
+    // Asked between reading and writing: the sheet's rows are known, and nothing is written yet.
+    if (!ui::planUndoStep(window.owner, connection.WriteHistory(),
+                          {QStringLiteral("导入"), {}, table.TableName(), sheet->rows, {}}))
+        return std::nullopt;
     SheetImportResult result;
     {
         const GridDetached detached(window.dataSource, &table);
         PaneProgress progress(window.progress, ui::ProgressRun::Stop::OnRequest);
-        result = importSheet(*table.Connection(), table.TableName(), *reader, progress);
+        const ProgressShown shown(progress);
+        result = writeCheckedSheet(connection, table.TableName(), columns, *sheet, progress);
     }
     table.Refresh();
     // The added rows come last: the last of them is current.

@@ -22,7 +22,6 @@ namespace torvik::exchange {
 
 namespace {
 
-constexpr int kHalf = 1000; // progress parts of each phase
 
 // "A", "Z", "AA" for columns 0, 25, 26.
 QString columnLetters(size_t column)
@@ -36,7 +35,7 @@ QString columnLetters(size_t column)
 // Moves the progress on to a part of the whole, never back.
 class PartsProgress {
 public:
-    PartsProgress(ExchangeProgress &progress, int start) : progress_(progress), done_(start) {}
+    explicit PartsProgress(ExchangeProgress &progress) : progress_(progress) {}
     void to(int part)
     {
         for (; done_ < part; ++done_)
@@ -45,7 +44,7 @@ public:
 
 private:
     ExchangeProgress &progress_;
-    int done_;
+    int done_ = 0;
 };
 
 // "U+1F600" for each character of the text.
@@ -273,7 +272,8 @@ std::optional<CheckedSheet> readCheckedSheet(SheetReader &reader, const std::vec
     if (!match.ignored.isEmpty())
         sheet.notes << QStringLiteral("表中没有这些列，已忽略：%1").arg(match.ignored.join(QStringLiteral("、")));
 
-    PartsProgress parts(progress, 0);
+    progress.setTotal(kSheetProgressParts);
+    PartsProgress parts(progress);
     CellConverter converter;
     const SheetCell none;
     while (reader.next(row)) {
@@ -287,12 +287,12 @@ std::optional<CheckedSheet> readCheckedSheet(SheetReader &reader, const std::vec
             }
         }
         if (++sheet.rows % 1024 == 0) {
-            parts.to(reader.permilleRead());
+            parts.to(reader.permilleRead() * kSheetProgressParts / 1000);
             if (progress.stopRequested())
                 return std::nullopt;
         }
     }
-    parts.to(kHalf);
+    parts.to(kSheetProgressParts);
     return sheet;
 }
 
@@ -314,7 +314,8 @@ SheetImportResult writeCheckedSheet(dataset::TSqliteDB &db, const std::string &t
     }
     sql += ") values (" + parameters + ")";
 
-    PartsProgress parts(progress, kHalf);
+    progress.setTotal(kSheetProgressParts);
+    PartsProgress parts(progress);
     dataset::TWriteStep step(db.WriteHistory(), text::toGbk(QStringLiteral("导入")));
     try {
         dataset::InTransaction(db, [&db] { db.BeginExclusive(); }, [&] {
@@ -352,7 +353,7 @@ SheetImportResult writeCheckedSheet(dataset::TSqliteDB &db, const std::string &t
                                                   + db.EngineMessage());
                 sqlite3_reset(insert);
                 if ((r + 1) % 1024 == 0) {
-                    parts.to(kHalf + int((r + 1) * kHalf / sheet.rows));
+                    parts.to(int((r + 1) * kSheetProgressParts / sheet.rows));
                     if (progress.stopRequested())
                         throw Stopped{};
                 }
@@ -363,7 +364,7 @@ SheetImportResult writeCheckedSheet(dataset::TSqliteDB &db, const std::string &t
         return result;
     }
     step.commit();
-    parts.to(2 * kHalf);
+    parts.to(kSheetProgressParts);
     result.rowsAdded = sheet.rows;
     return result;
 }
@@ -373,7 +374,6 @@ SheetImportResult importSheet(dataset::TSqliteDB &db, const std::string &tableNa
 {
     const std::vector<SheetColumn> columns = sheetColumns(db, tableName);
     ProgressShown shown(progress);
-    progress.setTotal(2 * kHalf);
     const std::optional<CheckedSheet> sheet = readCheckedSheet(reader, columns, progress);
     if (!sheet) {
         SheetImportResult stopped;

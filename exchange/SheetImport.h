@@ -39,6 +39,9 @@ std::optional<SheetFormat> sheetFormatOfFile(const QString &path);
 std::unique_ptr<SheetReader> openSheet(const QString &path, SheetFormat format, const CsvOptions &csv,
                                        const std::optional<QString> &sheet = std::nullopt);
 
+// The parts each phase (reading, writing) shows its progress in.
+constexpr int kSheetProgressParts = 1000;
+
 // A sheet's rows, read and checked, ready to be added: the values in a
 // compact form, each stored exactly as it will be bound.
 class CheckedSheet {
@@ -55,9 +58,9 @@ public:
 // texts that are numbers (a whole number as an integer, so 100.0 is 100,
 // a text of digits past 2^53 the exact integer); a text column takes
 // texts (as GBK; a character GBK cannot hold is refused) and numbers as
-// their text; a blob column takes hexadecimal text. Progress: the first
-// half of 2000 parts. Throws EDatabaseError naming sheet, row and column;
-// a stop by the user gives none.
+// their text; a blob column takes hexadecimal text. Progress: a total of
+// kSheetProgressParts, moved on as the file is read. Throws EDatabaseError
+// naming sheet, row and column; a stop by the user gives none.
 std::optional<CheckedSheet> readCheckedSheet(SheetReader &reader, const std::vector<SheetColumn> &columns,
                                              ExchangeProgress &progress);
 
@@ -69,13 +72,15 @@ struct SheetImportResult {
 
 // Adds the rows in one exclusive transaction and one step of the
 // connection's write history ("导入"): all of them, or on any failure or
-// stop none. Progress: the second half of 2000 parts. Throws the engine's
-// error (EDatabaseError) naming the sheet row that failed.
+// stop none. Progress: a total of kSheetProgressParts, moved on as rows are
+// added. Throws the engine's error (EDatabaseError) naming the row that
+// failed.
 SheetImportResult writeCheckedSheet(dataset::TSqliteDB &db, const std::string &tableName,
                                     const std::vector<SheetColumn> &columns, const CheckedSheet &sheet,
                                     ExchangeProgress &progress);
 
-// Both, with the progress shown throughout.
+// Both, with the progress shown throughout (the editor asks about its undo
+// step between the two).
 SheetImportResult importSheet(dataset::TSqliteDB &db, const std::string &tableName, SheetReader &reader,
                               ExchangeProgress &progress);
 
