@@ -43,14 +43,6 @@ int rowCount()
 
 constexpr double kMemoryGoal = 100.0 * 1024 * 1024;
 
-void createEmptyItems(const std::string &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    bench::check(sqlite3_exec(db, bench::kStdItemsSchema, nullptr, nullptr, nullptr), db, "create");
-    sqlite3_close(db);
-}
-
 long long peakResidentBytes()
 {
     std::ifstream status("/proc/self/status");
@@ -130,7 +122,7 @@ int main(int argc, char **argv)
     const std::string cliCopy = dir.filePath("cli.db").toStdString();
     const std::string editorCopy = dir.filePath("editor.db").toStdString();
     for (const std::string &copy : {shellCopy, cliCopy, editorCopy})
-        createEmptyItems(copy);
+        bench::createEmptyItems(copy);
     const double shellImport = timed("sqlite3", {QString::fromStdString(shellCopy), ".mode csv", ".separator ;",
                                                  ".import " + exported + " StdItems"});
     const Run cliImport =

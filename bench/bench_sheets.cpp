@@ -26,14 +26,6 @@ int rowCount()
 
 constexpr double kMB = 1024.0 * 1024.0;
 
-void createEmptyItems(const std::string &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    bench::check(sqlite3_exec(db, bench::kStdItemsSchema, nullptr, nullptr, nullptr), db, "create");
-    sqlite3_close(db);
-}
-
 void report(const char *what, const Run &run, const QString &file = {})
 {
     std::printf("  %s: %.2f s, peak resident %lld MB", what, run.seconds, run.peakBytes >> 20);
@@ -73,7 +65,7 @@ int main()
     const QString csvTarget = dir.filePath("csv.db");
     const QString shellTarget = dir.filePath("shell.db");
     for (const QString &target : {xlsxTarget, csvTarget, shellTarget})
-        createEmptyItems(target.toStdString());
+        bench::createEmptyItems(target.toStdString());
     const Run xlsxImport = measured(TORVIK_DB_EXE, {"import", xlsxTarget, "StdItems", xlsx});
     report("torvik-db xlsx import", xlsxImport);
     const Run csvImport = measured(TORVIK_DB_EXE, {"import", csvTarget, "StdItems", csv});
