@@ -1,0 +1,24 @@
+#pragma once
+
+// What stops a comparison: a file that does not open as a database with the
+// password given, a missing table or key column, an engine failure while
+// reading. The message names the file or table; the companion exits 2 with
+// it, the editor shows it.
+
+#include <stdexcept>
+#include <string>
+
+namespace torvik::compare {
+
+class CompareError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The user stopped a comparison that was running.
+class CompareStopped : public std::runtime_error {
+public:
+    CompareStopped();
+};
+
+} // namespace torvik::compare
