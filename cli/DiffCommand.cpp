@@ -126,7 +126,8 @@ private:
         bool anyDiffers = false;
         for (const compare::ComparePlan &plan : plans) {
             compare::ScanProgress progress;
-            const compare::TableDifference difference = compare::compareTable(a, b, plan, form == Form::Sql, progress);
+            const compare::CompareWork work{form == Form::Sql, form != Form::Summary};
+            const compare::TableDifference difference = compare::compareTable(a, b, plan, work, progress);
             anyDiffers |= differs(difference);
             switch (form) {
             case Form::Summary:

@@ -80,8 +80,8 @@ void writeSummary(std::ostream &out, const TableDifference &difference)
     const compare::Pairing &pairing = difference.pairing;
     const std::string table = printableUtf8(plan.table);
     out << table << " key: " << printableUtf8(plan.keyText()) << "\n";
-    out << table << ": " << pairing.changed.size() << " changed, " << pairing.onlyInA.size() << " only in A, "
-        << pairing.onlyInB.size() << " only in B, " << pairing.same << " same\n";
+    out << table << ": " << pairing.changedCount << " changed, " << pairing.onlyInACount << " only in A, "
+        << pairing.onlyInBCount << " only in B, " << pairing.same << " same\n";
     if (!plan.onlyInA.empty())
         out << table << " columns only in A (not compared): " << sideColumns(plan.onlyInA) << "\n";
     if (!plan.onlyInB.empty())

@@ -11,8 +11,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace torvik::compare {
 
@@ -35,12 +36,18 @@ struct RowEntry {
 };
 static_assert(sizeof(RowEntry) == 32);
 
-// Appends the result column's storage class and bytes to an encoding in
-// which different values never give the same bytes. Answers false for NULL.
-bool appendEncodedColumn(std::string &encoding, sqlite3_stmt *statement, int column);
+// Which of a row's values make its key, which are compared, and which count
+// only when not NULL (columns one side has alone, for a script).
+struct RowLayout {
+    // Of the values handed over: the rowid first, then `compared` values,
+    // then `extra` values.
+    int compared = 0;
+    int extra = 0;
+    std::vector<int> keyColumns; // indices into the compared values; empty: the rowid
+};
 
-// 64 and 128-bit digests of an encoding.
-uint64_t keyDigest(const std::string &encoding);
-void rowDigest(const std::string &encoding, uint64_t &low, uint64_t &high);
+// The entry of one row from its values (sqlite3_value of a function call:
+// the engine hands them over without a column fetch each).
+RowEntry rowEntry(const RowLayout &layout, sqlite3_value **values, std::string &scratch);
 
 } // namespace torvik::compare

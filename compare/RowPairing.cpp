@@ -33,11 +33,26 @@ size_t runEnd(const std::vector<RowEntry> &entries, size_t begin)
 
 } // namespace
 
-Pairing pairRows(std::vector<RowEntry> &a, std::vector<RowEntry> &b)
+Pairing pairRows(std::vector<RowEntry> &a, std::vector<RowEntry> &b, bool keepRows)
 {
+    Pairing pairing;
+    const auto onlyInA = [&](const RowEntry &entry) {
+        ++pairing.onlyInACount;
+        if (keepRows)
+            pairing.onlyInA.push_back(entry.rowid);
+    };
+    const auto onlyInB = [&](const RowEntry &entry) {
+        ++pairing.onlyInBCount;
+        if (keepRows)
+            pairing.onlyInB.push_back(entry.rowid);
+    };
+    const auto changed = [&](const RowEntry &x, const RowEntry &y) {
+        ++pairing.changedCount;
+        if (keepRows || !x.exactKey())
+            pairing.changed.push_back({x.rowid, y.rowid, !x.exactKey()});
+    };
     std::sort(a.begin(), a.end(), keyOrder);
     std::sort(b.begin(), b.end(), keyOrder);
-    Pairing pairing;
     size_t i = 0;
     size_t j = 0;
     while (i < a.size() || j < b.size()) {
@@ -46,7 +61,7 @@ Pairing pairRows(std::vector<RowEntry> &a, std::vector<RowEntry> &b)
             if (end - i > 1 || a[i].nullInKey())
                 ++pairing.keysPairedByRowid;
             for (; i < end; ++i)
-                pairing.onlyInA.push_back(a[i].rowid);
+                onlyInA(a[i]);
             continue;
         }
         if (i == a.size() || !sameKey(a[i], b[j])) {
@@ -54,7 +69,7 @@ Pairing pairRows(std::vector<RowEntry> &a, std::vector<RowEntry> &b)
             if (end - j > 1 || b[j].nullInKey())
                 ++pairing.keysPairedByRowid;
             for (; j < end; ++j)
-                pairing.onlyInB.push_back(b[j].rowid);
+                onlyInB(b[j]);
             continue;
         }
         const size_t endA = runEnd(a, i);
@@ -65,12 +80,12 @@ Pairing pairRows(std::vector<RowEntry> &a, std::vector<RowEntry> &b)
             if (a[i].sameValues(b[j]))
                 ++pairing.same;
             else
-                pairing.changed.push_back({a[i].rowid, b[j].rowid, !a[i].exactKey()});
+                changed(a[i], b[j]);
         }
         for (; i < endA; ++i)
-            pairing.onlyInA.push_back(a[i].rowid);
+            onlyInA(a[i]);
         for (; j < endB; ++j)
-            pairing.onlyInB.push_back(b[j].rowid);
+            onlyInB(b[j]);
     }
     std::vector<RowEntry>().swap(a);
     std::vector<RowEntry>().swap(b);

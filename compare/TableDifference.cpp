@@ -34,7 +34,8 @@ std::vector<std::string> keyNames(const ComparePlan &plan, bool sideA)
 
 // Pairs made by equal key digests whose stored keys differ after all are
 // unpaired again: each row is then only on its side.
-void checkDigestKeys(const ComparedFile &a, const ComparedFile &b, const ComparePlan &plan, Pairing &pairing)
+void checkDigestKeys(const ComparedFile &a, const ComparedFile &b, const ComparePlan &plan, Pairing &pairing,
+                     bool keepRows)
 {
     if (std::none_of(pairing.changed.begin(), pairing.changed.end(), [](const RowPair &p) { return p.keyToCheck; }))
         return;
@@ -44,12 +45,18 @@ void checkDigestKeys(const ComparedFile &a, const ComparedFile &b, const Compare
     bool unpaired = false;
     for (const RowPair &pair : pairing.changed) {
         if (pair.keyToCheck && keysA.fetch(pair.rowidA) != keysB.fetch(pair.rowidB)) {
-            pairing.onlyInA.push_back(pair.rowidA);
-            pairing.onlyInB.push_back(pair.rowidB);
-            unpaired = true;
+            --pairing.changedCount;
+            ++pairing.onlyInACount;
+            ++pairing.onlyInBCount;
+            if (keepRows) {
+                pairing.onlyInA.push_back(pair.rowidA);
+                pairing.onlyInB.push_back(pair.rowidB);
+                unpaired = true;
+            }
             continue;
         }
-        kept.push_back(pair);
+        if (keepRows)
+            kept.push_back(pair);
     }
     pairing.changed = std::move(kept);
     if (unpaired) {
@@ -61,7 +68,7 @@ void checkDigestKeys(const ComparedFile &a, const ComparedFile &b, const Compare
 } // namespace
 
 TableDifference compareTable(const ComparedFile &a, const ComparedFile &b, const ComparePlan &plan,
-                             bool withExtraColumns, ScanProgress &progress)
+                             const CompareWork &work, ScanProgress &progress)
 {
     std::vector<RowEntry> rowsA;
     std::vector<RowEntry> rowsB;
@@ -69,7 +76,7 @@ TableDifference compareTable(const ComparedFile &a, const ComparedFile &b, const
     {
         std::jthread readerB([&] {
             try {
-                rowsB = scanTable(b, scanColumns(plan, false, withExtraColumns), progress);
+                rowsB = scanTable(b, scanColumns(plan, false, work.withExtraColumns), progress);
             } catch (...) {
                 failureB = std::current_exception();
                 // The other side need not read on.
@@ -77,7 +84,7 @@ TableDifference compareTable(const ComparedFile &a, const ComparedFile &b, const
             }
         });
         try {
-            rowsA = scanTable(a, scanColumns(plan, true, withExtraColumns), progress);
+            rowsA = scanTable(a, scanColumns(plan, true, work.withExtraColumns), progress);
         } catch (...) {
             progress.stop = true;
             readerB.join();
@@ -89,8 +96,8 @@ TableDifference compareTable(const ComparedFile &a, const ComparedFile &b, const
     }
     if (failureB)
         std::rethrow_exception(failureB);
-    TableDifference difference{plan, pairRows(rowsA, rowsB)};
-    checkDigestKeys(a, b, plan, difference.pairing);
+    TableDifference difference{plan, pairRows(rowsA, rowsB, work.keepRows)};
+    checkDigestKeys(a, b, plan, difference.pairing, work.keepRows);
     return difference;
 }
 

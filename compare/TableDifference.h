@@ -20,13 +20,20 @@ struct TableDifference {
     ComparePlan plan;
     Pairing pairing;
 
-    bool same() const { return pairing.changed.empty() && pairing.onlyInA.empty() && pairing.onlyInB.empty(); }
+    bool same() const { return pairing.changedCount == 0 && pairing.onlyInACount == 0 && pairing.onlyInBCount == 0; }
 };
 
-// withExtraColumns: rows whose columns only B has hold values count as
-// changed (a script must set them). Throws CompareError, CompareStopped.
+struct CompareWork {
+    // Rows whose columns only B has hold values count as changed (a script
+    // must set them).
+    bool withExtraColumns = false;
+    // The rowids of the rows that differ, not only their counts.
+    bool keepRows = true;
+};
+
+// Throws CompareError, CompareStopped.
 TableDifference compareTable(const ComparedFile &a, const ComparedFile &b, const ComparePlan &plan,
-                             bool withExtraColumns, ScanProgress &progress);
+                             const CompareWork &work, ScanProgress &progress);
 
 // A changed row read again: A's and B's values of the compared columns, B's
 // of the columns only B has after them, and which of them differ (for B's

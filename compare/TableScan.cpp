@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <limits>
 
 namespace torvik::compare {
@@ -16,16 +18,52 @@ namespace {
 // About a hundredth of a second of reading.
 constexpr int kChunkRows = 8192;
 
+constexpr const char *kEntryFunction = "torvik_compare_row_entry";
+
 std::string selectChunk(const ScanColumns &columns)
 {
-    std::string sql = "select rowid";
+    std::string sql = std::string("select ") + kEntryFunction + "(rowid";
     for (const std::string &name : columns.compared)
         sql += ", " + dataset::quotedSqlName(name);
     for (const std::string &name : columns.extra)
         sql += ", " + dataset::quotedSqlName(name);
-    return sql + " from " + dataset::quotedSqlName(columns.table) + " where rowid > ?1 order by rowid limit " +
+    return sql + ") from " + dataset::quotedSqlName(columns.table) + " where rowid > ?1 order by rowid limit " +
            std::to_string(kChunkRows);
 }
+
+// The function that turns a row's values into its entry, on the scan's
+// connection for as long as the scan runs.
+class EntryFunction {
+public:
+    EntryFunction(const ComparedFile &file, const ScanColumns &columns) : file_(file)
+    {
+        layout_.compared = int(columns.compared.size());
+        layout_.extra = int(columns.extra.size());
+        layout_.keyColumns = columns.keyColumns;
+        if (sqlite3_create_function(file.handle(), kEntryFunction, 1 + layout_.compared + layout_.extra, SQLITE_UTF8,
+                                    this, &EntryFunction::call, nullptr, nullptr) != SQLITE_OK)
+            file.fail("cannot read " + columns.table);
+    }
+    ~EntryFunction()
+    {
+        sqlite3_create_function(file_.handle(), kEntryFunction, 1 + layout_.compared + layout_.extra, SQLITE_UTF8,
+                                nullptr, nullptr, nullptr, nullptr);
+    }
+    EntryFunction(const EntryFunction &) = delete;
+    EntryFunction &operator=(const EntryFunction &) = delete;
+
+private:
+    static void call(sqlite3_context *context, int, sqlite3_value **values)
+    {
+        auto *self = static_cast<EntryFunction *>(sqlite3_user_data(context));
+        const RowEntry entry = rowEntry(self->layout_, values, self->scratch_);
+        sqlite3_result_blob(context, &entry, sizeof entry, SQLITE_TRANSIENT);
+    }
+
+    const ComparedFile &file_;
+    RowLayout layout_;
+    std::string scratch_;
+};
 
 // Room for the rows the table's rowid span and file size allow, so that the
 // entries are not copied as they grow.
@@ -51,16 +89,12 @@ std::vector<RowEntry> scanTable(const ComparedFile &file, const ScanColumns &col
     std::vector<RowEntry> entries;
     entries.reserve(expectedRows(file, columns.table));
     progress.rowsExpected += int64_t(entries.capacity());
+    const EntryFunction entryFunction(file, columns);
     const std::string sql = selectChunk(columns);
     engine::StatementHandle chunk;
     if (engine::prepareStatement(file.handle(), sql.c_str(), chunk) != SQLITE_OK)
         file.fail("cannot read " + columns.table);
     sqlite3_stmt *statement = chunk.get();
-    const int comparedEnd = 1 + int(columns.compared.size());
-    const int columnEnd = comparedEnd + int(columns.extra.size());
-    const bool exactKeyPossible = columns.keyColumns.size() <= 1;
-    std::string keyEncoding;
-    std::string rowEncoding;
     int64_t last = std::numeric_limits<int64_t>::min();
     for (;;) {
         if (progress.stop)
@@ -70,35 +104,9 @@ std::vector<RowEntry> scanTable(const ComparedFile &file, const ScanColumns &col
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             RowEntry entry;
-            entry.rowid = sqlite3_column_int64(statement, 0);
+            assert(sqlite3_column_bytes(statement, 0) == int(sizeof entry));
+            std::memcpy(&entry, sqlite3_column_blob(statement, 0), sizeof entry);
             last = entry.rowid;
-            keyEncoding.clear();
-            uint64_t flags = 0;
-            if (columns.keyColumns.empty()) {
-                appendEncodedColumn(keyEncoding, statement, 0);
-            } else {
-                for (const int key : columns.keyColumns)
-                    if (!appendEncodedColumn(keyEncoding, statement, 1 + key))
-                        flags |= RowEntry::kNullInKey;
-            }
-            const int firstKeyColumn = columns.keyColumns.empty() ? 0 : 1 + columns.keyColumns[0];
-            if (exactKeyPossible && sqlite3_column_type(statement, firstKeyColumn) == SQLITE_INTEGER) {
-                entry.key = uint64_t(sqlite3_column_int64(statement, firstKeyColumn));
-                flags |= RowEntry::kExactKey;
-            } else {
-                entry.key = keyDigest(keyEncoding);
-            }
-            rowEncoding = keyEncoding;
-            for (int c = 1; c < comparedEnd; ++c)
-                appendEncodedColumn(rowEncoding, statement, c);
-            const size_t comparedSize = rowEncoding.size();
-            bool extraValues = false;
-            for (int c = comparedEnd; c < columnEnd; ++c)
-                extraValues |= appendEncodedColumn(rowEncoding, statement, c);
-            if (!extraValues)
-                rowEncoding.resize(comparedSize);
-            rowDigest(rowEncoding, entry.digestLow, entry.digestHigh);
-            entry.digestHigh |= flags;
             entries.push_back(entry);
             ++rows;
         }
