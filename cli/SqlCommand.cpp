@@ -55,6 +55,55 @@ std::string readScript(const std::optional<std::string> &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+const char *const kOwnTransaction =
+    "a script runs in one transaction of its own: BEGIN, COMMIT and ROLLBACK are refused "
+    "(SAVEPOINT and RELEASE work); nothing was changed";
+
+// Refuses the statements that would end or begin the script's transaction,
+// while the script's statements are compiled.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(sqlite3 *db) : db_(db) { sqlite3_set_authorizer(db_, &TransactionGuard::authorize, this); }
+    ~TransactionGuard() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+    bool refused() const { return refused_; }
+
+private:
+    static int authorize(void *self, int action, const char *, const char *, const char *, const char *)
+    {
+        if (action != SQLITE_TRANSACTION)
+            return SQLITE_OK;
+        static_cast<TransactionGuard *>(self)->refused_ = true;
+        return SQLITE_DENY;
+    }
+
+    sqlite3 *db_;
+    bool refused_ = false;
+};
+
+void runStatements(CliDatabase &db, const std::string &script, bool raw)
+{
+    const TransactionGuard guard(db.handle());
+    const char *next = script.c_str();
+    while (!onlyBlanks(next)) {
+        const char *rest = nullptr;
+        engine::StatementHandle statement;
+        try {
+            statement = db.prepare(next, &rest);
+        } catch (const Failure &) {
+            if (guard.refused())
+                throw Failure(kOwnTransaction);
+            throw;
+        }
+        next = rest;
+        if (!statement)
+            continue;
+        if (!db.runToEnd(std::move(statement), [raw](sqlite3_stmt *row) { printRow(row, raw); }))
+            db.failWithEngineError();
+    }
+}
+
 // Every statement of the script, rows printed as for one statement, inside
 // one write transaction: all of it is written or, on the first failure,
 // nothing.
@@ -65,18 +114,7 @@ void runScript(CliDatabase &db, const std::string &script, bool raw)
     if (sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         db.failWithEngineError();
     try {
-        const char *next = script.c_str();
-        while (!onlyBlanks(next)) {
-            const char *rest = nullptr;
-            engine::StatementHandle statement = db.prepare(next, &rest);
-            next = rest;
-            if (!statement)
-                continue;
-            if (!db.runToEnd(std::move(statement), [raw](sqlite3_stmt *row) { printRow(row, raw); }))
-                db.failWithEngineError();
-        }
-        if (sqlite3_get_autocommit(db.handle()))
-            throw Failure("the script ended the transaction it runs in (COMMIT or ROLLBACK); nothing was kept");
+        runStatements(db, script, raw);
         if (sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             db.failWithEngineError();
     } catch (...) {
