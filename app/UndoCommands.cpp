@@ -2,6 +2,7 @@
 
 #include "app/MainUnit.h"
 #include "app/StatusNote.h"
+#include "comparewindow/CompareCommand.h"
 #include "dbwindow/DBCUnitWin.h"
 
 #include <QAction>
@@ -19,20 +20,20 @@ void TMainForm::watchWriteHistory(dbwindow::TFrmDBMain *window)
 
 void TMainForm::updateUndoCommands()
 {
-    const dbwindow::TFrmDBMain *window = activeDatabaseWindow();
+    const dbwindow::TFrmDBMain *window = comparewindow::databaseWindowOfActiveChild(*mdi_);
     undoAction->setEnabled(window && window->canUndo());
     redoAction->setEnabled(window && window->canRedo());
 }
 
 void TMainForm::undoInActiveWindow()
 {
-    if (dbwindow::TFrmDBMain *window = activeDatabaseWindow())
+    if (dbwindow::TFrmDBMain *window = comparewindow::databaseWindowOfActiveChild(*mdi_))
         window->undo();
 }
 
 void TMainForm::redoInActiveWindow()
 {
-    if (dbwindow::TFrmDBMain *window = activeDatabaseWindow())
+    if (dbwindow::TFrmDBMain *window = comparewindow::databaseWindowOfActiveChild(*mdi_))
         window->redo();
 }
 

@@ -126,7 +126,9 @@ private:
         bool anyDiffers = false;
         for (const compare::ComparePlan &plan : plans) {
             compare::ScanProgress progress;
-            const compare::CompareWork work{form == Form::Sql, form != Form::Summary};
+            compare::CompareWork work;
+            work.withExtraColumns = form == Form::Sql;
+            work.keepRows = form != Form::Summary;
             const compare::TableDifference difference = compare::compareTable(a, b, plan, work, progress);
             anyDiffers |= differs(difference);
             switch (form) {

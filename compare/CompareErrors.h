@@ -15,6 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file does not read as a database with the password given (none, or
+// a wrong one): a password may open it.
+class CompareNeedsPassword : public CompareError {
+public:
+    using CompareError::CompareError;
+};
+
 // The user stopped a comparison that was running.
 class CompareStopped : public std::runtime_error {
 public:

@@ -35,13 +35,18 @@ ComparedFile::ComparedFile(std::string path, const std::optional<std::string> &g
         fail("cannot key");
     // Reading the schema reads the first page: a wrong password or a file
     // that is no database fails here.
-    if (sqlite3_exec(handle(), "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+    const int rc = sqlite3_exec(handle(), "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_NOTADB)
+        throw CompareNeedsPassword(path_ + ": " + codec::engineErrorMessage(handle()));
+    if (rc != SQLITE_OK)
         fail("cannot read");
 }
 
+ComparedFile::ComparedFile(std::string path, sqlite3 *borrowed) : path_(std::move(path)), borrowed_(borrowed) {}
+
 void ComparedFile::fail(const std::string &what) const
 {
-    const char *message = connection_ ? codec::engineErrorMessage(handle()) : "out of memory";
+    const char *message = handle() ? codec::engineErrorMessage(handle()) : "out of memory";
     throw CompareError(path_ + ": " + what + ": " + text::gbkToUtf8(message));
 }
 

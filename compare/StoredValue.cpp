@@ -58,4 +58,21 @@ StoredValue columnValue(sqlite3_stmt *statement, int column)
     return value;
 }
 
+int bindStoredValue(sqlite3_stmt *statement, int parameter, const StoredValue &value)
+{
+    switch (value.storageClass) {
+    case SQLITE_INTEGER:
+        return sqlite3_bind_int64(statement, parameter, value.integer);
+    case SQLITE_FLOAT:
+        return sqlite3_bind_double(statement, parameter, value.real);
+    case SQLITE_TEXT:
+        return sqlite3_bind_text64(statement, parameter, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    case SQLITE_BLOB:
+        return sqlite3_bind_blob64(statement, parameter, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT);
+    default:
+        return sqlite3_bind_null(statement, parameter);
+    }
+}
+
 } // namespace torvik::compare

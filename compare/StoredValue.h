@@ -26,5 +26,7 @@ using StoredRow = std::vector<StoredValue>;
 
 // The value of a result column, as stored.
 StoredValue columnValue(sqlite3_stmt *statement, int column);
+// Binds the value to a parameter (1-based) with its class and bytes.
+int bindStoredValue(sqlite3_stmt *statement, int parameter, const StoredValue &value);
 
 } // namespace torvik::compare

@@ -84,7 +84,7 @@ TableDifference compareTable(const ComparedFile &a, const ComparedFile &b, const
             }
         });
         try {
-            rowsA = scanTable(a, scanColumns(plan, true, work.withExtraColumns), progress);
+            rowsA = scanTable(a, scanColumns(plan, true, work.withExtraColumns), progress, work.betweenChunksOfA);
         } catch (...) {
             progress.stop = true;
             readerB.join();

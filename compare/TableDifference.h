@@ -1,12 +1,14 @@
 #pragma once
 
-// The comparison of one table of two files: both sides scanned at once, one
-// reading thread each, their rows paired by the plan's key.
+// The comparison of one table of two files: both sides scanned at once, A on
+// the caller's thread and B on a thread of its own, their rows paired by the
+// plan's key.
 
 #include "compare/ComparePlan.h"
 #include "compare/RowPairing.h"
 #include "compare/StoredValue.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct CompareWork {
     bool withExtraColumns = false;
     // The rowids of the rows that differ, not only their counts.
     bool keepRows = true;
+    // Runs on the caller's thread between the chunks it reads of A (the
+    // editor keeps its window painted and hears a request to stop).
+    std::function<void()> betweenChunksOfA;
 };
 
 // Throws CompareError, CompareStopped.

@@ -84,7 +84,8 @@ size_t expectedRows(const ComparedFile &file, const std::string &table)
 
 } // namespace
 
-std::vector<RowEntry> scanTable(const ComparedFile &file, const ScanColumns &columns, ScanProgress &progress)
+std::vector<RowEntry> scanTable(const ComparedFile &file, const ScanColumns &columns, ScanProgress &progress,
+                                const std::function<void()> &betweenChunks)
 {
     std::vector<RowEntry> entries;
     entries.reserve(expectedRows(file, columns.table));
@@ -115,6 +116,8 @@ std::vector<RowEntry> scanTable(const ComparedFile &file, const ScanColumns &col
         if (rc != SQLITE_DONE)
             file.fail("cannot read " + columns.table);
         progress.rowsRead += rows;
+        if (betweenChunks)
+            betweenChunks();
         if (rows < kChunkRows)
             return entries;
     }

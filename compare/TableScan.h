@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct ScanColumns {
 };
 
 // Throws CompareError on an engine failure, CompareStopped when stopped.
-std::vector<RowEntry> scanTable(const ComparedFile &file, const ScanColumns &columns, ScanProgress &progress);
+// betweenChunks, when given, runs after each chunk, while no read is open.
+std::vector<RowEntry> scanTable(const ComparedFile &file, const ScanColumns &columns, ScanProgress &progress,
+                                const std::function<void()> &betweenChunks = {});
 
 } // namespace torvik::compare

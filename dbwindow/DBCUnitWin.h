@@ -118,6 +118,10 @@ public:
     void redo();
     // Whether the history dropped steps since the last call; answers once.
     bool takeDroppedNotice();
+    // The file's rows again after an undo or redo or a write of another
+    // window's (the comparison's copy), on the same row while it
+    // is still there.
+    void showRowsAgain();
 
 signals:
     // What can be undone or redone changed.
@@ -172,9 +176,6 @@ private:
     // The filter row follows the fields, the title arrow the sort.
     void showColumnView();
     query::ColumnInfo columnInfo(int column) const;
-    // The file's rows again after an undo or redo, on the same row while it
-    // is still there.
-    void showRowsAgain();
     void replayHistory(bool (dataset::TWriteHistory::*can)() const, void (dataset::TWriteHistory::*replay)());
     // Keeps what the window writes for undo, from the connection's open on.
     void keepWriteHistory();
