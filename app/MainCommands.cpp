@@ -43,7 +43,7 @@ void TMainForm::createCommands()
         {&TMainForm::decryptAction, "ActDecryptDatabase", u"解密数据库", u"解密数据库", {}, 3,
          CommandIcon::Decrypt},
         {&TMainForm::compareAction, "CompareDatabase1", u"比较数据库(&D)…",
-         u"比较数据库|与另一个数据库文件比较，把对方的行复制到本库", {}, -1, CommandIcon::Open},
+         u"比较数据库|与另一个数据库文件比较，把对方的行复制到本库", {}, -1, CommandIcon::Compare},
         {&TMainForm::undoAction, "EditUndo1", u"撤销(&U)", u"撤销|撤销上一次写入文件的修改",
          QKeySequence(Qt::CTRL | Qt::Key_Z), -1, CommandIcon::Undo},
         {&TMainForm::redoAction, "EditRedo1", u"重做(&R)", u"重做|重做上一次撤销的修改", QKeySequence(Qt::CTRL | Qt::Key_Y),

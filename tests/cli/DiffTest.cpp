@@ -208,6 +208,25 @@ TEST_F(DiffTest, KeyOptionPairsByTheColumnsNamed)
     EXPECT_EQ(byName.exitCode, 1);
 }
 
+TEST_F(DiffTest, RepeatedAndNullKeysPairInRowidOrder)
+{
+    test::execOnFile(a, "CREATE TABLE K (Name, Level); INSERT INTO K VALUES ('x', 1), ('x', 2), (NULL, 3), (NULL, 4);");
+    test::execOnFile(b, "CREATE TABLE K (Name, Level); INSERT INTO K VALUES ('x', 1), ('x', 5), ('x', 6), (NULL, 3);");
+    const ProcessResult result = diff({"--table", "K", "--key", "Name"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "K key: Name\n"
+                          "K: 1 changed, 1 only in A, 1 only in B, 2 same\n"
+                          "K repeated keys: 2 keys repeat or are NULL; their rows are paired in rowid order\n"
+                          "only in A: Name=NULL (rowid 4)\n"
+                          "only in B: Name='x' (rowid 3)\n"
+                          "changed: Name='x' (rowid 2 in A, 2 in B)\n"
+                          "    Level: 2 → 5\n");
+    // Without a key of its own, such a table pairs by rowid.
+    const ProcessResult byRowid = diff({"--summary", "--table", "K"});
+    EXPECT_NE(byRowid.out.find("K key: rowid\nK: 3 changed, 0 only in A, 0 only in B, 1 same\n"), std::string::npos)
+        << byRowid.out;
+}
+
 TEST_F(DiffTest, AFileComparedWithItselfIsTheSame)
 {
     const QString encrypted = dir.copyFixture("game-encrypted-123456.db", "e.db");
