@@ -51,8 +51,10 @@ Pairing pairRows(std::vector<RowEntry> &a, std::vector<RowEntry> &b, bool keepRo
         if (keepRows || !x.exactKey())
             pairing.changed.push_back({x.rowid, y.rowid, !x.exactKey()});
     };
-    std::sort(a.begin(), a.end(), keyOrder);
-    std::sort(b.begin(), b.end(), keyOrder);
+    // Read in rowid order, entries keyed by rowid come sorted already.
+    for (std::vector<RowEntry> *side : {&a, &b})
+        if (!std::is_sorted(side->begin(), side->end(), keyOrder))
+            std::sort(side->begin(), side->end(), keyOrder);
     size_t i = 0;
     size_t j = 0;
     while (i < a.size() || j < b.size()) {

@@ -56,13 +56,16 @@ private:
     static void call(sqlite3_context *context, int, sqlite3_value **values)
     {
         auto *self = static_cast<EntryFunction *>(sqlite3_user_data(context));
-        const RowEntry entry = rowEntry(self->layout_, values, self->scratch_);
-        sqlite3_result_blob(context, &entry, sizeof entry, SQLITE_TRANSIENT);
+        self->entry_ = rowEntry(self->layout_, values, self->scratch_);
+        // The scan copies the entry out before the engine computes the next
+        // row's, so the engine need not copy it.
+        sqlite3_result_blob(context, &self->entry_, sizeof self->entry_, SQLITE_STATIC);
     }
 
     const ComparedFile &file_;
     RowLayout layout_;
     std::string scratch_;
+    RowEntry entry_;
 };
 
 // Room for the rows the table's rowid span and file size allow, so that the

@@ -80,7 +80,13 @@ CompareWindow::CompareWindow(dbwindow::TFrmDBMain &here, std::unique_ptr<compare
         if (mdiArea() && mdiArea()->activeSubWindow() == this)
             QTimer::singleShot(0, this, ui::guarded(this, &CompareWindow::compareStalePages));
     });
-    connect(&here, &QObject::destroyed, this, &QWidget::close);
+    // The rows shown are read through the database window's connection:
+    // they go with it.
+    connect(&here, &QObject::destroyed, this, [this] {
+        for (ComparePage *page : pages_)
+            page->showFailure(QStringLiteral("本库的窗口已关闭。"));
+        close();
+    });
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
         QTimer::singleShot(0, this, ui::guarded(this, &CompareWindow::compareStalePages));
     });
