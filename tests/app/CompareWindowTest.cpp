@@ -239,5 +239,23 @@ TEST_F(CompareWindowTest, CopyingEveryRowDeletesTheRowsOnlyHereOnRequest)
     EXPECT_EQ(test::imageDifferences(before, hereItems()), "");
 }
 
+TEST_F(CompareWindowTest, AFileAnotherProgramHoldsIsLeftAsItWas)
+{
+    const test::TableImage before = hereItems();
+    openComparison();
+    ASSERT_NE(comparison, nullptr);
+    test::TestDb server(here);
+    ASSERT_EQ(server.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    clickRow(rowShowing(columnNamed(QStringLiteral("Price")), QStringLiteral("120 → 125")));
+    clickCopy();
+    server.exec("ROLLBACK");
+    const std::vector<ui::MessageRequest> shown = dialogs.messagesAsked();
+    ASSERT_EQ(shown.size(), 1u) << "the refusal is told";
+    EXPECT_EQ(shown[0].icon, ui::MessageIcon::Error);
+    EXPECT_EQ(test::imageDifferences(before, hereItems()), "");
+    EXPECT_FALSE(form.undoAction->isEnabled()) << "nothing written, nothing to undo";
+    EXPECT_EQ(itemsSummary(), QStringLiteral("按 Idx 配对：已修改 2 行，仅本库 1 行，仅对方 1 行，相同 22 行"));
+}
+
 } // namespace
 } // namespace torvik::app
