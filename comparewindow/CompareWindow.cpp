@@ -117,12 +117,13 @@ void CompareWindow::compareStalePages()
     for (ComparePage *page : pages_)
         if (page != currentPage())
             order.push_back(page);
+    // A stop stops them all: each page is compared when it is looked at.
     for (ComparePage *page : order)
-        if (page->stale)
-            compareTable(*page);
+        if (page->stale && !compareTable(*page))
+            return;
 }
 
-void CompareWindow::compareTable(ComparePage &page)
+bool CompareWindow::compareTable(ComparePage &page)
 {
     comparing_ = true;
     const struct Done {
@@ -151,10 +152,13 @@ void CompareWindow::compareTable(ComparePage &page)
     } catch (const compare::CompareStopped &) {
         page.showFailure(QStringLiteral("比较已停止。切换到这一页或再打开窗口时重新比较。"));
         page.stale = true;
+        tabs_->setTabText(tabs_->indexOf(&page), page.tabText());
+        return false;
     } catch (const compare::CompareError &e) {
         page.showFailure(QStringLiteral("无法比较这个表：") + QString::fromUtf8(e.what()));
     }
     tabs_->setTabText(tabs_->indexOf(&page), page.tabText());
+    return true;
 }
 
 void CompareWindow::copyToThisDatabase()

@@ -43,7 +43,8 @@ public:
 
 private:
     ComparePage *currentPage() const;
-    void compareTable(ComparePage &page);
+    // False when the user stopped it.
+    bool compareTable(ComparePage &page);
     void markStale();
 
     QPointer<dbwindow::TFrmDBMain> here_;

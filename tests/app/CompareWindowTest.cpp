@@ -11,6 +11,7 @@
 #include "tests/support/NamedChild.h"
 #include "tests/support/ScriptedModalUi.h"
 #include "tests/support/TestSupport.h"
+#include "ui/ProgressPane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -255,6 +256,47 @@ TEST_F(CompareWindowTest, AFileAnotherProgramHoldsIsLeftAsItWas)
     EXPECT_EQ(test::imageDifferences(before, hereItems()), "");
     EXPECT_FALSE(form.undoAction->isEnabled()) << "nothing written, nothing to undo";
     EXPECT_EQ(itemsSummary(), QStringLiteral("按 Idx 配对：已修改 2 行，仅本库 1 行，仅对方 1 行，相同 22 行"));
+}
+
+TEST_F(CompareWindowTest, ALongComparisonShowsItsProgressAndStopsOnTheCancelButton)
+{
+    // Enough items for many short reads.
+    const char *more = "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) "
+                       "INSERT INTO StdItems (Idx, Name, Price) SELECT i, 'item' || i, i FROM n;";
+    test::execOnFile(here, more);
+    {
+        test::TestDb db(other, kPassword);
+        ASSERT_EQ(db.exec(more), SQLITE_OK) << db.errmsg();
+    }
+    window->table()->Refresh();
+    int largest = 0;
+    bool shown = false;
+    bool stopped = false;
+    const auto watch = QObject::connect(form.progressPane, &QProgressBar::valueChanged, form.progressPane, [&](int value) {
+        largest = std::max(largest, value);
+        shown = shown || form.progressPane->isVisible();
+        if (value >= 100 && !stopped && form.stopButton->isVisible()) {
+            stopped = true;
+            QTest::mouseClick(form.stopButton, Qt::LeftButton);
+        }
+    });
+    openComparison();
+    QObject::disconnect(watch);
+    ASSERT_NE(comparison, nullptr);
+    EXPECT_TRUE(shown) << "the progress pane shows how far it is";
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(largest, 1000) << "stopped before the end, the other tables not compared either";
+    EXPECT_TRUE(itemsSummary().contains(QStringLiteral("比较已停止"))) << itemsSummary().toStdString();
+    EXPECT_FALSE(form.progressPane->isVisible());
+    EXPECT_EQ(itemsGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(test::child<QLabel>(*comparison, "CompareSummary_Monster")->text(), QStringLiteral("尚未比较"));
+
+    // Looked at again, the page is compared whole.
+    auto *tabs = test::child<QTabWidget>(*comparison, "CompareTabs");
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemsSummary().startsWith(QStringLiteral("按 Idx 配对")); }));
+    EXPECT_EQ(itemsSummary(), QStringLiteral("按 Idx 配对：已修改 2 行，仅本库 1 行，仅对方 1 行，相同 119023 行"));
 }
 
 } // namespace
