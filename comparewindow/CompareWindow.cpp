@@ -192,9 +192,12 @@ void CompareWindow::copyToThisDatabase()
         if (answer == ui::MessageResult::No)
             request.onlyHere.clear();
     }
-    if (request.onlyHere.empty() && request.onlyThere.empty() && request.changed.empty())
+    const int64_t rows = int64_t(request.onlyHere.size() + request.onlyThere.size() + request.changed.size());
+    if (rows == 0)
         return;
     here_->postPendingEdit();
+    if (!here_->planUndoStep(QStringLiteral("复制到本库"), rows))
+        return;
     {
         // The step's own history notice would compare again midway.
         const QSignalBlocker quiet(here_.data());
