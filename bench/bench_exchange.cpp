@@ -4,7 +4,7 @@
 // platform, with its peak memory.
 
 #include "bench/BenchSupport.h"
-#include "bench/ProcessRun.h"
+#include "bench/MeasuredRun.h"
 #include "dataset/DataSource.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
@@ -30,7 +30,6 @@
 using namespace torvik;
 using bench::measured;
 using bench::Run;
-using bench::timed;
 
 namespace {
 
@@ -39,6 +38,11 @@ int rowCount()
 {
     const int rows = qEnvironmentVariableIntValue("TORVIK_BENCH_ROWS");
     return rows > 0 ? rows : 1000000;
+}
+
+double timed(const QString &program, const QStringList &args, const QString &outputFile = {})
+{
+    return measured(program, args, outputFile).seconds;
 }
 
 constexpr double kMemoryGoal = 100.0 * 1024 * 1024;

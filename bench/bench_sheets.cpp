@@ -4,7 +4,7 @@
 // export and import, and CSV both ways against the sqlite3 shell.
 
 #include "bench/BenchSupport.h"
-#include "bench/ProcessRun.h"
+#include "bench/MeasuredRun.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

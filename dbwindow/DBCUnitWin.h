@@ -145,6 +145,10 @@ public:
     // False: declined, write nothing.
     bool planUndoStep(const QString &stepLabel, int64_t rows, const std::string &changedColumn = {},
                       const QString &description = {});
+    // The file's rows again after a write (bulk change, undo, redo, delete,
+    // clear, the comparison's copy), as the window's view shows them, on the
+    // same row while it is still there.
+    void showRowsAgain();
 
 signals:
     // What can be undone or redone changed.
@@ -204,10 +208,6 @@ private:
     // The filter row follows the fields, the title arrow the sort.
     void showColumnView();
     query::ColumnInfo columnInfo(int column) const;
-    // The file's rows again after a write (bulk change, undo, redo, delete,
-    // clear), as the window's view shows them, on the same row while it is
-    // still there.
-    void showRowsAgain();
     QString replayHistory(dataset::TStepSummary (dataset::TWriteHistory::*step)() const,
                           void (dataset::TWriteHistory::*replay)());
     // Keeps what the window writes for undo, from the connection's open on.

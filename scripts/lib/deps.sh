@@ -13,6 +13,7 @@ TORVIK_PACKAGES=(
   qt6-translations-l10n locales libxml2-utils
   librsvg2-bin desktop-file-utils shared-mime-info man-db file dpkg-dev
   libxlsxwriter-dev libzip-dev python3-openpyxl python3-odf lintian
+  libxxhash-dev sqlite3-tools
 )
 
 torvik_install_deps() {

@@ -202,7 +202,8 @@ TEST_F(TorvikDb, WrongCommandLinesExitWithTwo)
         {"decrypt", path},
         {"check"},
         {"check", path, "--pasword", "x"},
-        {"sql", path},
+        // With no statement, sql reads a script from standard input.
+        {"sql", path, "select 1", "--script", "s.sql"},
         {"sql", path, "select 1; select 2"},
         {"sql", path, "--password"},
         {"export", path, "StdItems"},
@@ -230,7 +231,8 @@ TEST_F(TorvikDb, HelpDescribesEverySubcommand)
     const ProcessResult run = torvikDb({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char *synopsis : {"encrypt FILE --password P [--old-password O]", "decrypt FILE --password P",
-                                 "sql FILE [--password P] [--raw] \"STATEMENT\"", "check FILE [--password P]",
+                                 "sql FILE [--password P] [--raw] [\"STATEMENT\" | --script PATH]", "check FILE [--password P]",
+                                 "diff A B [--table T]... [--key COLUMNS] [--password P] [--password-b Q] [--summary | --format text|sql]",
                                  "export FILE TABLE OUT [--format text|xml|html|xlsx|csv] [--separator C] [--titles]",
                                  "[--encoding utf-8|gbk] [--password P]",
                                  "import FILE TABLE IN [--format text|paradox|xlsx|ods|csv] [--separator C | --paradox]",

@@ -1,13 +1,14 @@
 #pragma once
 
-// A program run to its end as a benchmark's subject: the seconds it took and
-// the most memory it held.
+// A program run to its end by a benchmark: its wall time and its peak
+// resident memory, its output dropped or written to a file.
 
 #include "bench/BenchSupport.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,9 +27,10 @@ struct Run {
     long long peakBytes = 0; // the child's peak resident memory
 };
 
-// Runs a program to its end, its output into a file when given (else
-// dropped); answers the seconds it took and the most memory it held.
-inline Run measured(const QString &program, const QStringList &args, const QString &outputFile = {})
+// Throws unless the program ends with one of the exit statuses given (0:
+// success; diff(1)-like programs answer 1 for "different").
+inline Run measured(const QString &program, const QStringList &args, const QString &outputFile = {},
+                    std::initializer_list<int> exitStatuses = {0})
 {
     std::vector<std::string> words{program.toStdString()};
     for (const QString &arg : args)
@@ -50,14 +52,14 @@ inline Run measured(const QString &program, const QStringList &args, const QStri
         throw std::runtime_error(words[0] + " could not be started");
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        throw std::runtime_error(words[0] + " " + words[1] + " failed");
+    bool expected = false;
+    for (const int allowed : exitStatuses)
+        expected |= WEXITSTATUS(status) == allowed;
+    if (!expected)
         throw std::runtime_error(words[0] + " " + words[1] + " failed");
     return {clock.seconds(), (long long)usage.ru_maxrss * 1024};
-}
-
-inline double timed(const QString &program, const QStringList &args, const QString &outputFile = {})
-{
-    return measured(program, args, outputFile).seconds;
 }
 
 } // namespace torvik::bench
