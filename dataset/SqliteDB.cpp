@@ -4,6 +4,7 @@
 #include "codec/EngineMessage.h"
 #include "dataset/AsciiText.h"
 #include "dataset/ChineseCollation.h"
+#include "dataset/RowFunction.h"
 #include "dataset/Errors.h"
 #include "dataset/Field.h"
 #include "dataset/RecordValues.h"
@@ -206,6 +207,8 @@ void TSqliteDB::openDatabase()
     sqlite3_create_collation(db, "system", SQLITE_UTF8, this, collateWithCase);
     // Sorted views order text columns by it (COLLATE ZHCN).
     registerChineseCollation(db, utf8Mode_);
+    // Bulk changes compute their values inside one statement through it.
+    registerRowFunction(db);
     // Before any statement is compiled: a delete compiled without the hook
     // would truncate the table unseen.
     if (history_)

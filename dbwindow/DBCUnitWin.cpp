@@ -271,7 +271,7 @@ void TFrmDBMain::prepareRowMenu()
     const bool unfiltered = table_.Filter().empty() && table_.OrderBy().empty();
     renumberAction_->setVisible(table_.TableName() == "StdItems" && unfiltered);
     clearTableAction_->setEnabled(unfiltered);
-    const bool anySelected = !grid_->SelectedRows().empty();
+    const bool anySelected = grid_->HasSelectedRows();
     copyRowsAction_->setEnabled(anySelected);
     deleteRowsAction_->setEnabled(anySelected);
 }
