@@ -5,9 +5,12 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/EditorBench.h"
+#include "dataset/SqliteDB.h"
 #include "dbwindow/BulkChangeDialog.h"
 #include "dbwindow/DBCUnitWin.h"
 #include "dbwindow/DbGrid.h"
+#include "query/BulkChange.h"
+#include "query/TableColumns.h"
 #include "ui/ModalUi.h"
 
 #include <QApplication>
@@ -89,6 +92,20 @@ int main(int argc, char **argv)
     std::printf("sqlite3 shell, UPDATE StdItems SET Price=Price*2 on %d rows: %.3f s (best of %d)\n", kRows, shell,
                 kRuns);
 
+    {
+        // The statement alone on a connection of its own, no undo history
+        // kept: what the row function costs against the shell.
+        dataset::TSqliteDB db;
+        db.setDatabase(shellCopy);
+        db.setCharacterEncoding("STANDARD");
+        db.Open();
+        const auto columns = query::tableColumns(db, "StdItems");
+        const query::ColumnInfo price = *query::findColumn(columns, "Price");
+        const query::BulkChange change{"StdItems", price, query::bulkValueExpression(columns, price, "Price*2")};
+        bench::Stopwatch clock;
+        query::applyBulkChange(db, change, query::SqlCondition{});
+        std::printf("the bulk change's statement alone, no undo history: %.3f s\n", clock.seconds());
+    }
     dbwindow::TFrmDBMain *window = editor.addWindow();
     window->openDatabase(path);
     double dialogOpen = 1e9;

@@ -114,10 +114,11 @@ Outcome roundTo(const BulkNumber &x, const BulkNumber &n)
 
 } // namespace
 
-std::variant<BulkNumber, BulkRefusal> BulkFormula::evaluate(std::span<const BulkNumber> operands) const
+std::variant<BulkNumber, BulkRefusal> BulkFormula::evaluate(std::span<const BulkNumber> operands,
+                                                         std::vector<BulkNumber> &stack) const
 {
     assert(operands.size() == columns.size());
-    std::vector<BulkNumber> stack;
+    stack.clear();
     stack.reserve(stackDepth);
     auto pop = [&stack] {
         assert(!stack.empty());

@@ -52,8 +52,10 @@ struct BulkFormula {
     // The most values the program holds at once.
     size_t stackDepth = 0;
 
-    // operands: the row's values of `columns`, in order.
-    std::variant<BulkNumber, BulkRefusal> evaluate(std::span<const BulkNumber> operands) const;
+    // operands: the row's values of `columns`, in order; stack: room for the
+    // evaluation, reused from row to row.
+    std::variant<BulkNumber, BulkRefusal> evaluate(std::span<const BulkNumber> operands,
+                                                   std::vector<BulkNumber> &stack) const;
 };
 
 // What the target column can hold of a result: an integer column takes an

@@ -104,7 +104,7 @@ void BulkRowFunction::call(sqlite3_context *context, int argc, sqlite3_value **a
         sqlite3_result_value(context, args[1]);
         return;
     }
-    auto outcome = formula->evaluate(operands_);
+    auto outcome = formula->evaluate(operands_, stack_);
     if (const BulkNumber *number = std::get_if<BulkNumber>(&outcome))
         outcome = storedInColumn(*number, integerColumn_);
     if (const BulkRefusal *refusal = std::get_if<BulkRefusal>(&outcome)) {

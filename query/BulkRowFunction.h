@@ -59,7 +59,9 @@ private:
     int64_t rowsSeen_ = 0;
     int64_t progressEvery_ = 0;
     std::function<void()> progress_;
-    std::vector<BulkNumber> operands_; // room reused row after row
+    // Room reused row after row.
+    std::vector<BulkNumber> operands_;
+    std::vector<BulkNumber> stack_;
 };
 
 } // namespace torvik::query
