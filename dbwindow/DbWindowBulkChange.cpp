@@ -85,13 +85,15 @@ std::optional<query::BulkRows> TFrmDBMain::bulkChangeRows(const std::vector<View
 
 void TFrmDBMain::writeBulkChange(const query::BulkChange &change, const query::BulkRows &rows, int64_t rowCount)
 {
+    // Asks first when the history could not keep the rows.
+    if (!planUndoStep(QStringLiteral("批量修改"), rowCount, change.column.name))
+        return;
     query::BulkResult result;
     {
         ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
         run.setTotal(stepsFor(rowCount));
         // A refused row rolls the whole change back, and the step goes too.
-        dataset::TWriteStep step(database_.WriteHistory(),
-                                 text::toGbk(QStringLiteral("批量修改 %1").arg(text::fromGbk(change.column.name))));
+        dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("批量修改")));
         result = query::applyBulkChange(database_, change, rows, kRowsPerStep, [&run] { run.step(); });
         step.commit();
     }
