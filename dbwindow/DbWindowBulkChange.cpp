@@ -58,8 +58,11 @@ std::vector<int64_t> TFrmDBMain::firstRowids(const std::vector<ViewRowRange> &ra
 
 std::optional<query::BulkRows> TFrmDBMain::bulkChangeRows(const std::vector<ViewRowRange> &ranges, bool allShown)
 {
-    // Every row of a table shown whole: the table itself, nothing to gather.
-    if (allShown && !(table_.Filtered() && !table_.Filter().empty()))
+    // Every row of a table shown whole (all shown, or all of them selected):
+    // the table itself, nothing to gather.
+    const bool everyRow =
+        allShown || (ranges.size() == 1 && ranges[0].first == 0 && ranges[0].last >= table_.RecordCount() - 1);
+    if (everyRow && !(table_.Filtered() && !table_.Filter().empty()))
         return query::SqlCondition{};
     // A command never takes the rows read so far for all of them.
     table_.FinishReading();
