@@ -5,6 +5,7 @@
 #include "dataset/AsciiText.h"
 #include "dataset/CharacterPos.h"
 #include "dataset/ChineseCollation.h"
+#include "dataset/RowFunction.h"
 #include "dataset/Errors.h"
 #include "dataset/Field.h"
 #include "dataset/RecordValues.h"
@@ -209,6 +210,8 @@ void TSqliteDB::openDatabase()
     registerChineseCollation(db, utf8Mode_);
     // Searches and column filters match whole characters by it.
     registerCharacterPos(db, utf8Mode_);
+    // Bulk changes compute their values inside one statement through it.
+    registerRowFunction(db);
     // Before any statement is compiled: a delete compiled without the hook
     // would truncate the table unseen.
     if (history_)

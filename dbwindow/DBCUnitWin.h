@@ -15,6 +15,8 @@
 #include "dbwindow/BalancingControls.h"
 #include "dbwindow/GamePages.h"
 #include "dbwindow/TableView.h"
+#include "dbwindow/ViewRowRange.h"
+#include "query/BulkChange.h"
 #include "query/SqlValue.h"
 #include "ui/ModalUi.h"
 
@@ -22,6 +24,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,8 +215,13 @@ private:
                           void (dataset::TWriteHistory::*replay)());
     // Keeps what the window writes for undo, from the connection's open on.
     void keepWriteHistory();
-    // The rowids of the rows a bulk change sets: the selected ones.
-    std::vector<int64_t> selectedRowids();
+    // The bulk change's rows: the selected view rows, or every row shown;
+    // none when the user stopped the gathering.
+    std::optional<query::BulkRows> bulkChangeRows(const std::vector<ViewRowRange> &selected, bool allShown);
+    std::vector<int64_t> firstRowids(const std::vector<ViewRowRange> &ranges, int count) const;
+    // Where the bulk change's write begins and ends, as one step of the
+    // history, with progress and a note of what it did.
+    void writeBulkChange(const query::BulkChange &change, const query::BulkRows &rows, int64_t rowCount);
 
     // The parts of the window that hold data, in the order each needs the
     // one before: C++ destroys them backwards, so the views go before the
