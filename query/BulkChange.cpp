@@ -2,6 +2,7 @@
 
 #include "dataset/AsciiText.h"
 #include "dataset/SqliteDB.h"
+#include "dataset/Transaction.h"
 #include "query/BoundStatement.h"
 #include "query/QueryErrors.h"
 
@@ -80,8 +81,10 @@ int64_t applyBulkChange(dataset::TSqliteDB &db, const BulkChange &change, const 
     const std::string sql = "update " + dataset::quotedSqlName(change.table) + " set " +
                             dataset::quotedSqlName(change.column) + "=" + change.value.sql + " where rowid=?";
     const int rowidParameter = int(change.value.binds.size()) + 1;
-    db.ExecSQL(std::string("savepoint ") + kSavepoint);
-    try {
+    // Begun as a write: another program's lock is waited for before the
+    // first row, and a refusal takes every row back.
+    dataset::TSavepoint savepoint(db, kSavepoint);
+    {
         // One statement for every row, each row stepped on its own, so that a
         // refusal names its row.
         const engine::StatementHandle statement = boundStatement(db, sql, change.value.binds);
@@ -89,19 +92,13 @@ int64_t applyBulkChange(dataset::TSqliteDB &db, const BulkChange &change, const 
             sqlite3_bind_int64(statement.get(), rowidParameter, rowid);
             const int rc = sqlite3_step(statement.get());
             sqlite3_reset(statement.get());
+            if (rc != SQLITE_DONE && db.FailedOnLock())
+                db.RaiseEngineErrorFor(sql);
             if (rc != SQLITE_DONE)
                 throw EBulkChangeRefused(rowid, db.EngineMessage());
         }
-    } catch (...) {
-        try {
-            db.ExecSQL(std::string("rollback to ") + kSavepoint);
-            db.ExecSQL(std::string("release ") + kSavepoint);
-        } catch (...) {
-            // The failure that ended the change is the one to report.
-        }
-        throw;
     }
-    db.ExecSQL(std::string("release ") + kSavepoint);
+    savepoint.commit();
     return int64_t(rowids.size());
 }
 
