@@ -376,11 +376,19 @@ void TSqliteBaseQuery::readUpTo(int index) const
     if (reading_ || waitingForLock())
         return;
     const ReadingScope reading(reading_);
-    BusyCursor cursor(sqlCursor_ && index - cache_->Count() > kChunkRows);
+    // A view that paints reads what it can now; a lock leaves the rest to
+    // the background read.
+    const bool painting = paintingNow();
+    std::optional<TNoLockWait> noWait;
+    if (painting)
+        noWait.emplace(*connection_);
+    BusyCursor cursor(!painting && sqlCursor_ && index - cache_->Count() > kChunkRows);
     try {
         while (!pending_->Done() && index >= cache_->Count()) {
             if (!pending_->ReadMore(index == INT_MAX ? kChunkRows * 4
                                                      : std::max(kChunkRows, index - cache_->Count() + 1))) {
+                if (painting)
+                    return;
                 // The lock outlasted the connection's wait: the caller hears
                 // it, and the read goes on from the event loop, so the rows
                 // read so far are never taken for the whole table.

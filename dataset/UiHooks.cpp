@@ -41,6 +41,12 @@ std::function<void(bool)> &readWaitNoteHandler()
     return handler;
 }
 
+std::function<bool()> &paintingCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
 int lockWaitDepth = 0;
 
 // The depth of waits the current slice runs inside, for waitingForLock().
@@ -69,6 +75,16 @@ void lockWaitSlice()
 bool waitingForLock()
 {
     return lockWaitDepth > 0;
+}
+
+void setPaintingCheck(std::function<bool()> check)
+{
+    paintingCheck() = std::move(check);
+}
+
+bool paintingNow()
+{
+    return paintingCheck() && paintingCheck()();
 }
 
 void runWhenNotWaiting(QObject *context, std::function<void()> action)

@@ -60,6 +60,12 @@ void setLockWaitHandler(std::function<void()> handler);
 void lockWaitSlice();
 bool waitingForLock();
 
+// Whether a window is painting now: rows a view asks for while it paints
+// are read without waiting for a lock (a wait would paint inside the paint);
+// what is not read yet shows empty until the background read brings it.
+void setPaintingCheck(std::function<bool()> check);
+bool paintingNow();
+
 // Runs an action once control is back in the event loop and no connection
 // waits for a lock: a queued call delivered while windows paint during a
 // wait is put back until the wait is over.

@@ -3,6 +3,8 @@
 #include "dataset/UiHooks.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QPaintDevice>
 #include <QCursor>
 #include <QEvent>
 #include <QMainWindow>
@@ -49,6 +51,18 @@ protected:
     }
 };
 
+// A top-level window's backing store is painted into while any of its
+// widgets paints.
+bool windowPainting()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        QBackingStore *store = top->backingStore();
+        if (store && store->paintDevice() && store->paintDevice()->paintingActive())
+            return true;
+    }
+    return false;
+}
+
 bool waitShown = false;
 
 // Ends the note and the cursor once control is back in the event loop with
@@ -74,6 +88,10 @@ void paintWhileWaiting()
         tellStatusBars(foregroundNote(), true);
         endWaitWhenOver();
     }
+    // Painting from inside a paint is not Qt's to do: the wait then only
+    // sleeps.
+    if (windowPainting())
+        return;
     PaintOnly paintOnly;
     qApp->installEventFilter(&paintOnly);
     // Posted events run here too: the program's own queued calls put
@@ -87,6 +105,7 @@ void paintWhileWaiting()
 void installLockWaitHooks()
 {
     dataset::setLockWaitHandler(&paintWhileWaiting);
+    dataset::setPaintingCheck(&windowPainting);
     dataset::setReadWaitNoteHandler([](bool waiting) { tellStatusBars(backgroundNote(), waiting); });
 }
 
