@@ -16,7 +16,6 @@
 #include "text/Gbk.h"
 
 #include <QCollator>
-#include <QDateTime>
 #include <QThread>
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 
 namespace torvik::dataset {
@@ -138,7 +138,8 @@ bool TSqliteDB::waitForLock(int attempt)
     constexpr int64_t kSliceMs = 20;
     if (!waitsForLocks_ || inBusyHandler_)
         return false;
-    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (attempt == 0)
         lockWaitStartMs_ = now;
     const int64_t left = timeOut_ - (now - lockWaitStartMs_);
