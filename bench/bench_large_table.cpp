@@ -167,9 +167,9 @@ int main(int argc, char **argv)
         bench::Stopwatch sortClock;
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, onPrice);
         // The sort runs once the header is done with the click.
-        while (w.window->table()->OrderBy().empty() && sortClock.seconds() < 60)
+        while (w.window->table()->View().orderBy.empty() && sortClock.seconds() < 60)
             QApplication::processEvents();
-        if (w.window->table()->OrderBy().empty()) {
+        if (w.window->table()->View().orderBy.empty()) {
             std::printf("the title click did not sort\n");
             return 1;
         }

@@ -1,15 +1,15 @@
 // A partial name search in the database window on a million-row item table
 // that matches a tenth of it, from the search button to the reopened
 // dataset, against a plain engine loop that prepares the same SELECT with
-// the same "Pos" function and reads every column of each matching row as
-// text.
+// the same "CharPos" function, binds the same fragment and reads every
+// column of each matching row as text.
 
 #include "bench/BenchSupport.h"
 #include "bench/EditorBench.h"
 #include "codec/CodecVfs.h"
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DBCUnitWin.h"
-#include "dataset/PosFunction.h"
+#include "dataset/CharacterPos.h"
 #include "text/Gbk.h"
 #include "tests/support/NamedChild.h"
 
@@ -35,9 +35,11 @@ double baselineSearch(const std::string &path, const std::string &sql, int &matc
     sqlite3 *db = nullptr;
     sqlite3_open(path.c_str(), &db);
     bench::Stopwatch clock;
-    sqlite3_create_function(db, "Pos", 2, SQLITE_UTF8, nullptr, &dataset::PosFunction, nullptr, nullptr);
+    dataset::registerCharacterPos(db, false);
     sqlite3_stmt *stmt = nullptr;
     bench::check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, "prepare");
+    const std::string fragment = text::toGbk(kFragment);
+    sqlite3_bind_text(stmt, 1, fragment.data(), int(fragment.size()), SQLITE_TRANSIENT);
     size_t bytes = 0;
     matched = bench::readEveryColumnAsText(stmt, bytes);
     sqlite3_finalize(stmt);
@@ -65,7 +67,6 @@ int main(int argc, char **argv)
     dbwindow::TFrmDBMain *window = editor.addWindow();
     window->setWindowTitle(path);
     window->openDatabase(path);
-    test::child<QLineEdit>(*window, "RzEdit1")->setText(kFragment);
 
     // Each side five times, in turns, keeping its best; every search starts
     // from the whole table, as after opening the file.
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
     int oursMatched = 0;
     std::string sql;
     for (int round = 0; round < 5; ++round) {
+        test::child<QLineEdit>(*window, "RzEdit1")->setText(kFragment);
         bench::Stopwatch clock;
         test::child<QPushButton>(*window, "RzButton1")->click();
         ours = std::min(ours, clock.seconds());
@@ -82,8 +84,7 @@ int main(int argc, char **argv)
         sql = window->table()->LastTableSQL();
         plain = std::min(plain, baselineSearch(file, sql, plainMatched));
 
-        window->table()->setFilter({}); // back to all rows, untimed
-        window->table()->Open();
+        window->showAllRows(); // back to all rows, untimed
     }
     std::printf("search: %d of %d rows match, plain loop %.3f s, window %.3f s (%d rows cached; best of 5)\n",
                 plainMatched, kRows, plain, ours, oursMatched);

@@ -32,6 +32,8 @@ public:
 
     void BindTo(sqlite3_stmt *statement, int position) const;
 
+    bool operator==(const TParam &) const = default;
+
 private:
     void set(TFieldType t) { type_ = t; null_ = false; }
 
@@ -53,6 +55,8 @@ public:
     void Clear() { params_.clear(); }
     // Binds parameter k (1-based) from the k-th entry.
     void BindTo(sqlite3_stmt *statement) const;
+
+    bool operator==(const TParams &) const = default;
 
 private:
     std::vector<TParam> params_;

@@ -3,6 +3,7 @@
 #include "codec/CodecVfs.h"
 #include "codec/EngineMessage.h"
 #include "dataset/AsciiText.h"
+#include "dataset/CharacterPos.h"
 #include "dataset/ChineseCollation.h"
 #include "dataset/Errors.h"
 #include "dataset/Field.h"
@@ -247,6 +248,8 @@ void TSqliteDB::openDatabase()
     sqlite3_create_collation(db, "system", SQLITE_UTF8, this, collateWithCase);
     // Sorted views order text columns by it (COLLATE ZHCN).
     registerChineseCollation(db, utf8Mode_);
+    // Searches and column filters match whole characters by it.
+    registerCharacterPos(db, utf8Mode_);
     // Before any statement is compiled: a delete compiled without the hook
     // would truncate the table unseen.
     if (history_)

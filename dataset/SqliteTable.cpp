@@ -41,12 +41,12 @@ void TSqliteTable::setTableName(const std::string &name)
     tableName_ = name;
 }
 
-void TSqliteTable::setOrderBy(const std::string &orderBy)
+void TSqliteTable::setView(TRowView view)
 {
-    if (orderBy == orderBy_)
+    if (view == view_)
         return;
     Close();
-    orderBy_ = orderBy;
+    view_ = std::move(view);
 }
 
 std::string TSqliteTable::joinLines(const std::vector<std::string> &lines)
@@ -64,10 +64,12 @@ void TSqliteTable::InternalOpen()
     defaults_.reset();
     defaultsRecord_.reset();
     sqlLines_ = {"select *, rowid as rowid from " + quotedSqlName(tableName_)};
-    if (StatementHasWhere())
-        sqlLines_.push_back(" where " + Filter());
-    // The table's statement has no placeholders but the filter's.
-    Params() = StatementHasWhere() ? filterValues_ : TParams();
+    if (carriesFilter() && view_.narrowed())
+        sqlLines_.push_back(" where (" + Filter() + ") and (" + view_.where + ")");
+    else if (StatementHasWhere())
+        sqlLines_.push_back(" where " + (carriesFilter() ? Filter() : view_.where));
+    // The table's statement has no placeholders but the view's.
+    Params() = view_.values;
     if (MaxResults() == 0 && StartResult() != 0)
         setMaxResults(-1);
     lastTableSQL_ = joinLines(sqlLines_);

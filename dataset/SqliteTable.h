@@ -7,6 +7,7 @@
 // rowid and binding every value as a parameter.
 
 #include "dataset/ColumnDefaults.h"
+#include "dataset/RowView.h"
 #include "dataset/SqliteBaseQuery.h"
 
 #include <optional>
@@ -23,13 +24,13 @@ public:
     const std::string &TableName() const { return tableName_; }
     // Closes the table, even for the same name, then stores the name.
     void setTableName(const std::string &name);
-    const std::string &OrderBy() const { return orderBy_; }
-    void setOrderBy(const std::string &orderBy);
-    // The values bound to the filter's "?" placeholders, in order, whenever
-    // an open carries the filter: what a user typed reaches the engine only
-    // as these values, never as SQL text.
-    const TParams &FilterValues() const { return filterValues_; }
-    void setFilterValues(TParams values) { filterValues_ = std::move(values); }
+    // The rows every open reads and their order, until another view is set:
+    // its condition holds together with the filter when the open carries
+    // that, and what a user typed reaches the engine only as its values,
+    // never as SQL text. Another view closes the table (its rows were read
+    // for the old one); the same view keeps it open.
+    const TRowView &View() const { return view_; }
+    void setView(TRowView view);
     bool PrimaryAutoInc() const { return primaryAutoInc_; }
     void setPrimaryAutoInc(bool v) { primaryAutoInc_ = v; }
 
@@ -42,13 +43,14 @@ protected:
     bool InternalPost() override;
     void InternalDelete() override;
     void FillNewRecord(TRecord &record) override;
-    std::string OrderByClause() const override { return orderBy_; }
-    bool StatementHasWhere() const override { return Filtered() && !Filter().empty(); }
+    std::string OrderByClause() const override { return view_.orderBy; }
+    bool StatementHasWhere() const override { return carriesFilter() || view_.narrowed(); }
     // The whole table, unfiltered, is read in chunks (sorted, at once); a
     // search's few rows at once.
     std::string ChunkedTable() const override;
 
 private:
+    bool carriesFilter() const { return Filtered() && !Filter().empty(); }
     void postUpdate();
     // Answers whether the engine gave a column a value the new record does
     // not show (an expression default), so the row must be read back.
@@ -63,8 +65,7 @@ private:
     static std::string joinLines(const std::vector<std::string> &lines);
 
     std::string tableName_;
-    std::string orderBy_;
-    TParams filterValues_;
+    TRowView view_;
     bool primaryAutoInc_ = false;
     std::vector<std::string> sqlLines_;
     // A statement's texts for one set of assigned fields: bulk edits of one

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <cassert>
 
@@ -15,6 +16,8 @@ namespace {
 
 const QString kFieldHelp = QStringLiteral("数字、>N、>=N、<N、<=N、<>N、A~B、=文本、NULL、!NULL，其他文本为包含；"
                                           "回车或停顿片刻后生效，清空即取消");
+const char *const kProblemProperty = "filterProblem";
+const QString kProblemFrame = QStringLiteral("QLineEdit { border: 2px solid #d00000; }");
 
 } // namespace
 
@@ -26,7 +29,7 @@ ColumnFilterRow::ColumnFilterRow(QHeaderView *titles, QScrollBar *scrollBar, QWi
     fieldHeight_ = QLineEdit().sizeHint().height();
     pause_.setSingleShot(true);
     pause_.setInterval(kPauseMs);
-    connect(&pause_, &QTimer::timeout, this, &ColumnFilterRow::applyRequested);
+    connect(&pause_, &QTimer::timeout, this, [this] { emit applyRequested(false); });
     connect(titles, &QHeaderView::sectionResized, this, &ColumnFilterRow::placeFields);
     connect(titles, &QHeaderView::sectionMoved, this, &ColumnFilterRow::placeFields);
     connect(titles, &QHeaderView::sectionCountChanged, this, &ColumnFilterRow::placeFields);
@@ -70,6 +73,36 @@ void ColumnFilterRow::clear()
         field->clear();
     }
     pause_.stop();
+    clearProblems();
+}
+
+void ColumnFilterRow::markProblem(int column, const QString &reason)
+{
+    assert(column >= 0 && size_t(column) < fields_.size());
+    QLineEdit *field = fields_[size_t(column)];
+    field->setProperty(kProblemProperty, true);
+    field->setStyleSheet(kProblemFrame);
+    field->setToolTip(reason);
+    // Said at once where the user types, without taking the keyboard away.
+    if (field->isVisible())
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
+}
+
+void ColumnFilterRow::clearProblems()
+{
+    for (QLineEdit *field : fields_) {
+        if (!field->property(kProblemProperty).toBool())
+            continue;
+        field->setProperty(kProblemProperty, false);
+        field->setStyleSheet({});
+        field->setToolTip(kFieldHelp);
+    }
+}
+
+bool ColumnFilterRow::hasProblem(int column) const
+{
+    assert(column >= 0 && size_t(column) < fields_.size());
+    return fields_[size_t(column)]->property(kProblemProperty).toBool();
 }
 
 QSize ColumnFilterRow::sizeHint() const
@@ -91,7 +124,7 @@ void ColumnFilterRow::edited()
 void ColumnFilterRow::entered()
 {
     pause_.stop();
-    emit applyRequested();
+    emit applyRequested(true);
 }
 
 void ColumnFilterRow::placeFields()

@@ -3,7 +3,9 @@
 // The filter fields under the grid's column titles: one QLineEdit per column,
 // named "ColumnFilter_" + the field name, kept over its column while columns
 // are resized, moved, hidden and scrolled. Enter in a field, or a pause of
-// 500 ms after the last edit, asks for the filters to be applied.
+// 500 ms after the last edit, asks for the filters to be applied. A field
+// whose text cannot be a filter says so itself (a red frame, the reason as
+// its tooltip), so that a pause in typing opens no box.
 
 #include <QTimer>
 #include <QWidget>
@@ -34,11 +36,17 @@ public:
     QString typed(int column) const;
     // Empties every field without asking for anything.
     void clear();
+    // The field's text cannot be a filter, for the reason given.
+    void markProblem(int column, const QString &reason);
+    // Every field's text is a filter (or empty).
+    void clearProblems();
+    bool hasProblem(int column) const;
 
     QSize sizeHint() const override;
 
 signals:
-    void applyRequested();
+    // entered: by Enter, rather than by a pause in typing.
+    void applyRequested(bool entered);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

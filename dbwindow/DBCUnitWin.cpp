@@ -75,6 +75,7 @@ TFrmDBMain::TFrmDBMain(QWidget *parent) : QMdiSubWindow(parent)
     buildGridArea();
     buildRowMenu();
     buildColumnFilters();
+    buildViewCommands();
     grid_->setDataSource(&dataSource_);
     navigator_->setDataSource(&dataSource_);
     connectHandlers();
@@ -192,16 +193,9 @@ void TFrmDBMain::pageChanged()
     const int page = currentPage();
     if (page < 0 || page >= kGamePageCount)
         return;
-    const GamePageSpec &spec = gamePages()[size_t(page)];
-    table_.setTableName(spec.tableName);
+    table_.setTableName(gamePages()[size_t(page)].tableName);
     // The filter the page's controls showed is gone with the reopen.
-    const FilterGroup &filter = filters_[size_t(page)];
-    if (spec.filtersByCategory()) {
-        const QSignalBlocker quiet(filter.categoryList);
-        filter.categoryList->setCurrentIndex(0);
-    }
-    if (spec.searches())
-        filter.nameField->clear();
+    clearSearchControls(page);
     table_.Open();
 }
 
@@ -246,29 +240,17 @@ void TFrmDBMain::showRowCount(bool opened)
         return;
     }
     const int shown = table_.RecordCount();
-    const bool filtered = !table_.Filter().empty();
-    if (opened) {
-        // Counting the table is one more statement, run only while a filter
-        // hides rows and nothing was written since the last open without
-        // one; otherwise what is read is all there is.
-        if (filtered) {
-            tableRows_ = rowCounts_.rowsOf(database_, table_.TableName());
-        } else {
-            tableRows_ = shown;
-            rowCounts_.opened(database_, table_.TableName(), shown);
-        }
-        shownAtOpen_ = shown;
-    }
-    // Rows added or deleted since the open change both counts alike.
-    const int total = tableRows_ < 0 ? -1 : tableRows_ + (shown - shownAtOpen_);
-    rowCountLabel_->setText(rowCountText(shown, total, filtered));
+    const bool narrowed = table_.View().narrowed() || (table_.Filtered() && !table_.Filter().empty());
+    if (opened)
+        view_.counts().opened(database_, table_.TableName(), shown, narrowed);
+    rowCountLabel_->setText(view_.counts().text(shown, narrowed));
 }
 
 void TFrmDBMain::prepareRowMenu()
 {
     // A sort or a filter shows the rows in an order, or a part of them, that
     // renumbering and clearing would not go by.
-    const bool unfiltered = table_.Filter().empty() && table_.OrderBy().empty();
+    const bool unfiltered = !view_.narrowed() && !view_.sorted() && table_.Filter().empty();
     renumberAction_->setVisible(table_.TableName() == "StdItems" && unfiltered);
     clearTableAction_->setEnabled(unfiltered);
     const bool anySelected = !grid_->SelectedRows().empty();

@@ -13,9 +13,8 @@
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
 #include "dbwindow/BalancingControls.h"
-#include "dbwindow/ColumnSort.h"
-#include "dbwindow/RowCount.h"
 #include "dbwindow/GamePages.h"
+#include "dbwindow/TableView.h"
 #include "query/SqlValue.h"
 #include "ui/ModalUi.h"
 
@@ -94,8 +93,17 @@ public:
     // in the file's order again.
     void sortByColumn(int column);
     // The texts of the column filter fields as the table's filter; a text a
-    // column cannot compare with is told and the rows stay as they were.
-    void applyColumnFilters();
+    // column cannot compare with is marked at its field (and, entered, told
+    // in a box) and the rows stay as they were.
+    void applyColumnFilters(bool entered);
+    // Every row again: the page's name search and category and every column
+    // filter are cleared with their controls; the sort and the current row
+    // stay. The navigator's refresh and 清除所有筛选和查找 (Ctrl+Shift+L).
+    void showAllRows();
+    // Whether a search, a category or a column filter hides rows, and
+    // whether a sort orders them.
+    bool rowsNarrowed() const { return view_.narrowed(); }
+    bool rowsSorted() const { return view_.sorted(); }
 
     // The row menu: enables and shows its entries for the table and the
     // selection, then the entries' commands.
@@ -150,6 +158,9 @@ private:
     void connectBalancingAids();
     // The filter row under the grid's titles, and the titles' clicks.
     void buildColumnFilters();
+    // The command that shows every row again, in the row menu, beside the
+    // search controls and behind the navigator's refresh.
+    void buildViewCommands();
 
     void tableOpened();
     // The skill power test's inputs and the name-colour slider follow the
@@ -159,21 +170,24 @@ private:
     // The row count beside the navigator. opened: the rows were read anew,
     // so the table's own count is taken again.
     void showRowCount(bool opened);
-    // Filtered on, filter text, filtered off: the reopen carries the filter,
-    // a later reopen (the navigator's refresh) does not.
-    void applyFilter(const std::string &filter);
-    // Opens the table again with the page's filter, the column filters and
-    // the sort, after posting the row being edited.
+    // The page's category or name search, with the column filters and the sort.
+    void applyFilter(query::SqlCondition filter);
+    // The one way the window reads its rows again: the table opens with the
+    // window's view, after posting the row being edited.
     // keepRow: the current row stays current while it is still shown (a
-    // sort); otherwise the first row is (a search).
+    // sort, a write), or the row at its place; otherwise the first row is (a
+    // search).
     void reopenView(bool keepRow);
-    // The sort and the column filters go with the page's table.
+    // The page's name field empty and its category list on "无".
+    void clearSearchControls(int page);
+    // The view goes with the page's table.
     void resetColumnView();
     // The filter row follows the fields, the title arrow the sort.
     void showColumnView();
     query::ColumnInfo columnInfo(int column) const;
-    // The file's rows again after an undo or redo, on the same row while it
-    // is still there.
+    // The file's rows again after a write (bulk change, undo, redo, delete,
+    // clear), as the window's view shows them, on the same row while it is
+    // still there.
     void showRowsAgain();
     void replayHistory(bool (dataset::TWriteHistory::*can)() const, void (dataset::TWriteHistory::*replay)());
     // Keeps what the window writes for undo, from the connection's open on.
@@ -200,9 +214,7 @@ private:
     std::unique_ptr<TDbNavigator> navigator_;
     QLabel *rowCountLabel_ = nullptr; // "共 25 行", after a search "2 / 25 行"
     ColumnFilterRow *columnFilters_ = nullptr; // under the grid's titles, owned by them
-    ColumnSort sort_;
-    std::string pageFilter_; // the page's category or name search
-    std::vector<query::SqlCondition> columnConditions_; // as last applied, by column
+    TableView view_;
 
     QMenu *rowMenu_ = nullptr;
     QAction *copyRowsAction_ = nullptr;
@@ -210,15 +222,13 @@ private:
     QAction *clearTableAction_ = nullptr;
     QAction *renumberAction_ = nullptr;
     QAction *bulkChangeAction_ = nullptr;
+    QAction *clearFiltersAction_ = nullptr;
 
     ui::FileRequest saveRequest_;
     bool enciphered_ = false;
     // The generator the balancing aids draw from; seeded when the window is created.
     std::mt19937 random_;
 
-    int tableRows_ = -1; // the table's rows at the last open, filter or not
-    int shownAtOpen_ = 0;
-    TableRowCounts rowCounts_;
 };
 
 } // namespace torvik::dbwindow

@@ -103,7 +103,12 @@ void TDbNavigator::BtnClick(NavigateButton which)
     case NavigateButton::Edit: ds->Edit(); break;
     case NavigateButton::Post: ds->Post(); break;
     case NavigateButton::Cancel: ds->Cancel(); break;
-    case NavigateButton::Refresh: ds->Refresh(); break;
+    case NavigateButton::Refresh:
+        if (refreshAction_)
+            refreshAction_();
+        else
+            ds->Refresh();
+        break;
     }
     updateButtons();
 }

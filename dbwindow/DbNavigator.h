@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QToolButton;
 
@@ -31,12 +32,17 @@ public:
     void BtnClick(NavigateButton which);
     // Brings every button's enabled state up to date.
     void updateButtons();
+    // When set, what the refresh button does instead of the dataset's
+    // refresh: for a window whose view of the rows is more than the
+    // dataset's own filter.
+    void setRefreshAction(std::function<void()> action) { refreshAction_ = std::move(action); }
 
 private:
     dataset::TDataSet *dataSet() const;
 
     std::array<QToolButton *, kNavigateButtons> buttons_{};
     dataset::TDataSource *source_ = nullptr;
+    std::function<void()> refreshAction_;
 };
 
 } // namespace torvik::dbwindow

@@ -1,17 +1,16 @@
 // The database window's column sort and column filters: a click on a title
 // orders the rows, the fields under the titles narrow them. Both are parts of
-// the statement the table opens with (the engine sorts and filters; typed
-// values are bound), together with the page's category or name search.
+// the window's view of its table (the engine sorts and filters; typed values
+// are bound), together with the page's category or name search.
 
 #include "dbwindow/DBCUnitWin.h"
 
-#include "dataset/Params.h"
 #include "dataset/SqliteTable.h"
 #include "dbwindow/ColumnFilterRow.h"
 #include "dbwindow/ColumnTitles.h"
 #include "dbwindow/DbGrid.h"
+#include "dbwindow/SearchableText.h"
 #include "query/ColumnFilter.h"
-#include "query/FilterCombine.h"
 #include "query/QueryErrors.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
@@ -20,48 +19,8 @@
 
 #include <cassert>
 #include <optional>
-#include <variant>
 
 namespace torvik::dbwindow {
-
-namespace {
-
-dataset::TParams paramsOf(const std::vector<query::SqlValue> &values)
-{
-    dataset::TParams params;
-    for (const query::SqlValue &value : values) {
-        dataset::TParam &param = params.Add();
-        if (const auto *integer = std::get_if<int64_t>(&value))
-            param.setAsInteger(*integer);
-        else if (const auto *real = std::get_if<double>(&value))
-            param.setAsFloat(*real);
-        else
-            param.setAsString(std::get<std::string>(value));
-    }
-    return params;
-}
-
-bool sameConditions(const std::vector<query::SqlCondition> &a, const std::vector<query::SqlCondition> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].sql != b[i].sql || a[i].binds != b[i].binds)
-            return false;
-    return true;
-}
-
-// The row shown at index of the table's rows, by its rowid; none when it is gone.
-std::optional<int> indexOfRowid(const dataset::TSqliteTable &table, int64_t rowid)
-{
-    const int count = table.RecordCount();
-    for (int i = 0; i < count; ++i)
-        if (table.RowidAt(i) == rowid)
-            return i;
-    return std::nullopt;
-}
-
-} // namespace
 
 void TFrmDBMain::buildColumnFilters()
 {
@@ -78,96 +37,63 @@ void TFrmDBMain::buildColumnFilters()
 
 query::ColumnInfo TFrmDBMain::columnInfo(int column) const
 {
-    const dataset::TField &field = *table_.Fields()[column];
-    return {field.FieldName(), field.DataType(), field.DisplayName()};
+    return columnInfoOf(*table_.Fields()[column]);
 }
 
 void TFrmDBMain::sortByColumn(int column)
 {
     if (!table_.Active() || column < 0 || column >= table_.FieldCount())
         return;
-    const ColumnSort before = sort_;
-    sort_.clicked(table_.Fields()[column]->FieldName());
+    const ColumnSort before = view_.sort();
+    view_.sort().clicked(table_.Fields()[column]->FieldName());
     try {
         reopenView(true);
     } catch (...) {
-        sort_ = before;
+        view_.sort() = before;
         showColumnView();
         throw;
     }
 }
 
-void TFrmDBMain::applyColumnFilters()
+void TFrmDBMain::applyColumnFilters(bool entered)
 {
     if (!table_.Active())
         return;
     std::vector<query::SqlCondition> conditions;
     const std::vector<std::string> &names = columnFilters_->columns();
+    columnFilters_->clearProblems();
     for (size_t i = 0; i < names.size(); ++i) {
         const int column = int(i);
         assert(column < table_.FieldCount() && table_.Fields()[column]->FieldName() == names[i]);
+        std::optional<QString> problem;
         try {
-            conditions.push_back(query::columnFilterCondition(columnInfo(column), text::toGbk(columnFilters_->typed(column))));
+            conditions.push_back(
+                query::columnFilterCondition(columnInfo(column), searchableGbk(columnFilters_->typed(column))));
         } catch (const query::EQueryInput &refused) {
-            ui::modalUi().message({this, QStringLiteral("列筛选"), text::fromGbk(refused.message()),
-                                   ui::MessageIcon::Warning, ui::MessageButtons::Ok});
+            problem = text::fromGbk(refused.message());
+        } catch (const text::GbkEncodingError &unsearchable) {
+            problem = unsearchable.message();
+        }
+        if (problem) {
+            // While typing, the field says what is wrong; a box only answers Enter.
+            const QString &reason = *problem;
+            columnFilters_->markProblem(column, reason);
+            if (entered)
+                ui::modalUi().message(
+                    {this, QStringLiteral("列筛选"), reason, ui::MessageIcon::Warning, ui::MessageButtons::Ok});
             return;
         }
     }
-    if (sameConditions(conditions, columnConditions_))
+    if (sameConditions(conditions, view_.columnConditions()))
         return;
-    const std::vector<query::SqlCondition> before = std::move(columnConditions_);
-    columnConditions_ = std::move(conditions);
+    const std::vector<query::SqlCondition> before = view_.columnConditions();
+    view_.setColumnConditions(std::move(conditions));
     try {
         reopenView(false);
     } catch (...) {
-        columnConditions_ = before;
+        view_.setColumnConditions(before);
         throw;
     }
-}
-
-void TFrmDBMain::reopenView(bool keepRow)
-{
-    if (!table_.Active())
-        return;
-    // Leaving the row as a move off it would: a refused post stops here.
-    postPendingEdit();
-    std::optional<int64_t> rowid;
-    if (keepRow && table_.RecordCount() > 0 && table_.CurrentRecordIndex() >= 0)
-        rowid = table_.RowidAt(table_.CurrentRecordIndex());
-    std::string orderBy;
-    if (sort_.active())
-        if (const dataset::TField *field = table_.FindField(sort_.field()))
-            orderBy = sort_.orderByTerms(columnInfo(field->Index()));
-    const query::SqlCondition condition = query::combinedCondition(pageFilter_, columnConditions_);
-
-    table_.Close();
-    table_.setOrderBy(orderBy);
-    table_.setFilterValues(paramsOf(condition.binds));
-    table_.setFilter(condition.sql);
-    // Filtered only for this open: the navigator's refresh shows every row.
-    table_.setFiltered(true);
-    try {
-        table_.Open();
-    } catch (...) {
-        table_.setFiltered(false);
-        throw;
-    }
-    table_.setFiltered(false);
-    showColumnView();
-    if (rowid)
-        if (const std::optional<int> index = indexOfRowid(table_, *rowid))
-            table_.setRecNo(*index + 1);
-}
-
-void TFrmDBMain::resetColumnView()
-{
-    sort_.clear();
-    pageFilter_.clear();
-    columnConditions_.clear();
-    columnFilters_->clear();
-    table_.setOrderBy({});
-    table_.setFilterValues({});
 }
 
 void TFrmDBMain::showColumnView()
@@ -177,8 +103,9 @@ void TFrmDBMain::showColumnView()
         for (int i = 0; i < table_.FieldCount(); ++i)
             names.push_back(table_.Fields()[i]->FieldName());
     columnFilters_->setColumns(names);
-    const dataset::TField *sorted = sort_.active() && table_.Active() ? table_.FindField(sort_.field()) : nullptr;
-    sort_.showOn(*grid_->horizontalHeader(), sorted ? sorted->Index() : -1);
+    const ColumnSort &sort = view_.sort();
+    const dataset::TField *sorted = sort.active() && table_.Active() ? table_.FindField(sort.field()) : nullptr;
+    sort.showOn(*grid_->horizontalHeader(), sorted ? sorted->Index() : -1);
 }
 
 } // namespace torvik::dbwindow

@@ -98,8 +98,7 @@ void TFrmDBMain::deleteSelectedRows()
         throw;
     }
     step.commit();
-    table_.Close();
-    table_.Open();
+    showRowsAgain();
     inform(this, QStringLiteral("删除成功！"));
 }
 
@@ -117,8 +116,7 @@ void TFrmDBMain::clearTable()
         database_.ExecSQL("DELETE FROM " + table_.TableName());
         step.commit();
         run.step();
-        table_.Close();
-        table_.Open();
+        showRowsAgain();
         run.step();
     }
     inform(this, QStringLiteral("清空表成功！"));

@@ -5,6 +5,7 @@
 
 #include "dataset/SqliteTable.h"
 #include "dbwindow/SearchFilter.h"
+#include "dbwindow/SearchableText.h"
 #include "dbwindow/GamePages.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
@@ -44,10 +45,17 @@ void TFrmDBMain::connectSearchHandlers()
     }
 }
 
-void TFrmDBMain::applyFilter(const std::string &filter)
+void TFrmDBMain::applyFilter(query::SqlCondition filter)
 {
-    pageFilter_ = filter;
-    reopenView(false); // with the column filters and the sort
+    query::SqlCondition before = view_.pageFilter();
+    view_.setPageFilter(std::move(filter));
+    try {
+        reopenView(false); // with the column filters and the sort
+    } catch (...) {
+        // The rows stay those of the filter before, and so does the view.
+        view_.setPageFilter(std::move(before));
+        throw;
+    }
 }
 
 void TFrmDBMain::filterByCategory(int index)
@@ -71,7 +79,8 @@ void TFrmDBMain::searchByName(int page)
         applyFilter({});
         return;
     }
-    applyFilter(nameSearchFilter(*gamePages()[size_t(page)].nameColumns, text::toGbk(typed), filter.exactBox->isChecked()));
+    applyFilter(
+        nameSearchFilter(*gamePages()[size_t(page)].nameColumns, searchableGbk(typed), filter.exactBox->isChecked()));
 }
 
 void TFrmDBMain::nameKeyPressed(int page, int key)

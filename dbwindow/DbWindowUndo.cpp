@@ -8,7 +8,6 @@
 #include "dataset/SqliteTable.h"
 #include "dataset/WriteHistory.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace torvik::dbwindow {
@@ -59,25 +58,6 @@ void TFrmDBMain::replayHistory(bool (dataset::TWriteHistory::*can)() const, void
         return;
     (history->*replay)();
     showRowsAgain();
-}
-
-void TFrmDBMain::showRowsAgain()
-{
-    if (!table_.Active())
-        return;
-    // The write made the kept rows stale: the open reads the file again.
-    const int64_t rowid = table_.RowidAt(table_.CurrentRecordIndex());
-    const int recNo = table_.RecNo();
-    table_.Close();
-    table_.Open();
-    for (int i = 0; i < table_.RowsInMemory(); ++i) {
-        if (table_.RowidAt(i) == rowid) {
-            table_.setRecNo(i + 1);
-            return;
-        }
-    }
-    if (table_.RecordCount() > 0)
-        table_.setRecNo(std::min(recNo, table_.RecordCount()));
 }
 
 } // namespace torvik::dbwindow

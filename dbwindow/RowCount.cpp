@@ -1,45 +1,51 @@
 #include "dbwindow/RowCount.h"
 
 #include "dataset/AsciiText.h"
-#include "dataset/SqliteDB.h"
-#include "engine/Handles.h"
-
-#include <sqlite3.h>
+#include "dataset/Errors.h"
+#include "query/BoundStatement.h"
 
 namespace torvik::dbwindow {
 
-QString rowCountText(int shown, int total, bool filtered)
+QString rowCountText(int shown, int total, bool narrowed)
 {
-    if (!filtered || total < 0)
+    if (!narrowed || total < 0)
         return QStringLiteral("共 %1 行").arg(shown);
     return QStringLiteral("%1 / %2 行").arg(shown).arg(total);
 }
 
 int countTableRows(dataset::TSqliteDB &connection, const std::string &table)
 {
-    sqlite3 *db = connection.Handle();
-    if (!db)
+    if (!connection.Handle())
         return -1;
-    const std::string sql = "select count(*) from " + dataset::quotedSqlName(table);
-    engine::StatementHandle statement;
-    if (engine::prepareStatement(db, sql.c_str(), statement) != SQLITE_OK || !statement ||
-        sqlite3_step(statement.get()) != SQLITE_ROW)
+    try {
+        return int(query::integerOf(connection, "select count(*) from " + dataset::quotedSqlName(table), {}));
+    } catch (const dataset::EDatasetLayerError &) {
+        // The count is an aid beside the rows, which were read: a table the
+        // engine cannot count shows the rows shown alone ("共 N 行").
         return -1;
-    return sqlite3_column_int(statement.get(), 0);
+    }
 }
 
-void TableRowCounts::opened(dataset::TSqliteDB &connection, const std::string &table, int rows)
+void TableRowCounts::opened(dataset::TSqliteDB &connection, const std::string &table, int shown, bool narrowed)
 {
+    const dataset::TWriteMark mark = connection.WriteMark(table);
+    if (!narrowed) {
+        unnarrowedRows_ = shown;
+    } else if (unnarrowedRows_ < 0 || table != table_ || mark != mark_) {
+        // Counting the table is one more statement, run only while a view
+        // hides rows and the count is not known since the last write.
+        unnarrowedRows_ = countTableRows(connection, table);
+    }
     table_ = table;
-    mark_ = connection.WriteMark(table);
-    rows_ = rows;
+    mark_ = mark;
+    tableRows_ = unnarrowedRows_;
+    shownAtOpen_ = shown;
 }
 
-int TableRowCounts::rowsOf(dataset::TSqliteDB &connection, const std::string &table)
+QString TableRowCounts::text(int shown, bool narrowed) const
 {
-    if (rows_ < 0 || table != table_ || connection.WriteMark(table) != mark_)
-        opened(connection, table, countTableRows(connection, table));
-    return rows_;
+    const int total = tableRows_ < 0 ? -1 : tableRows_ + (shown - shownAtOpen_);
+    return rowCountText(shown, total, narrowed);
 }
 
 } // namespace torvik::dbwindow

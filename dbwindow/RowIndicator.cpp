@@ -14,9 +14,22 @@ RowIndicator::RowIndicator(std::function<RowMark(int)> markOf, QWidget *parent)
     setHighlightSections(false);
 }
 
+namespace {
+
+constexpr int kIndicatorWidth = 14;
+
+} // namespace
+
 QSize RowIndicator::sectionSizeFromContents(int) const
 {
-    return {14, fontMetrics().height() + 6};
+    return {kIndicatorWidth, fontMetrics().height() + 6};
+}
+
+QSize RowIndicator::sizeHint() const
+{
+    QSize hint = QHeaderView::sizeHint();
+    hint.setWidth(kIndicatorWidth);
+    return hint;
 }
 
 void RowIndicator::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

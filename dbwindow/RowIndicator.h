@@ -18,6 +18,10 @@ public:
     // markOf answers the mark of a view row.
     RowIndicator(std::function<RowMark(int row)> markOf, QWidget *parent);
 
+    // As wide with no rows as with rows: the grid's columns, and the filter
+    // fields over them, stay where they are when a filter shows no rows.
+    QSize sizeHint() const override;
+
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     QSize sectionSizeFromContents(int logicalIndex) const override;

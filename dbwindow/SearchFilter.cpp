@@ -1,20 +1,19 @@
 #include "dbwindow/SearchFilter.h"
 
-#include "dataset/AsciiText.h"
+#include "dataset/CharacterPos.h"
 
 namespace torvik::dbwindow {
 
-std::string nameSearchFilter(const NameSearchColumns &columns, const std::string &text, bool exact)
+query::SqlCondition nameSearchFilter(const NameSearchColumns &columns, const std::string &text, bool exact)
 {
-    const std::string literal = dataset::quotedSqlLiteral(text);
     if (exact)
-        return std::string(columns.exact) + "=" + literal;
-    return "Pos(" + std::string(columns.partial) + "," + literal + ")>0";
+        return {std::string(columns.exact) + "=?", {text}};
+    return {std::string(dataset::kCharacterPosFunction) + "(" + columns.partial + ",?)>0", {text}};
 }
 
-std::string categoryFilter(const std::string &code)
+query::SqlCondition categoryFilter(const std::string &code)
 {
-    return "StdMode=" + code;
+    return {"StdMode=" + code, {}};
 }
 
 } // namespace torvik::dbwindow

@@ -1,6 +1,7 @@
 #include "query/ColumnFilter.h"
 
 #include "dataset/AsciiText.h"
+#include "dataset/CharacterPos.h"
 #include "query/NumberText.h"
 #include "query/QueryErrors.h"
 #include "text/Gbk.h"
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -37,9 +39,29 @@ QString shown(std::string_view gbk)
             .arg(shown(column.shownName()), shown(typed)));
 }
 
+// A typed number, however many digits it has: one that a double cannot hold
+// is compared as the engine reads such a literal, an overflow as infinite and
+// an underflow as zero.
+std::optional<SqlValue> typedNumber(std::string_view text)
+{
+    if (std::optional<SqlValue> number = parseNumber(text))
+        return number;
+    const std::string trimmed = dataset::trimmedSqlText(std::string(text));
+    std::string_view body = trimmed;
+    const bool negative = body.starts_with('-');
+    if (negative || body.starts_with('+'))
+        body.remove_prefix(1);
+    if (body.empty() || numberLength(body) != body.size())
+        return std::nullopt;
+    const std::string_view integerDigits = body.substr(0, body.find('.'));
+    const bool overflows = integerDigits.find_first_not_of('0') != std::string_view::npos;
+    const double magnitude = overflows ? std::numeric_limits<double>::infinity() : 0.0;
+    return SqlValue(negative ? -magnitude : magnitude);
+}
+
 SqlValue numberFor(const ColumnInfo &column, std::string_view typed, std::string_view number)
 {
-    const std::optional<SqlValue> value = parseNumber(number);
+    const std::optional<SqlValue> value = typedNumber(number);
     if (!value)
         refuseText(column, typed);
     return *value;
@@ -52,6 +74,14 @@ struct Comparison {
 
 // Longer symbols first, so that ">=" is not read as ">" and "=...".
 constexpr std::array<Comparison, 5> kComparisons{{{">=", ">="}, {"<=", "<="}, {"<>", "<>"}, {">", ">"}, {"<", "<"}}};
+
+// The engine orders every text and blob above every number, so a comparison
+// with a number alone would show the texts a number column holds as greater
+// than any number: a comparison with a number takes only numbers.
+std::string numberTest(const std::string &name, const std::string &comparison)
+{
+    return "typeof(" + name + ") IN ('integer','real') AND " + name + comparison;
+}
 
 } // namespace
 
@@ -72,27 +102,28 @@ SqlCondition columnFilterCondition(const ColumnInfo &column, const std::string &
         if (typed.starts_with(comparison.symbol)) {
             if (kind != ColumnKind::Number)
                 refuseNumberForm(column);
-            return {name + comparison.sql + "?", {numberFor(column, typed, typed.substr(comparison.symbol.size()))}};
+            return {numberTest(name, std::string(comparison.sql) + "?"),
+                    {numberFor(column, typed, typed.substr(comparison.symbol.size()))}};
         }
     }
     if (typed.front() == '=') {
         const std::string_view value = typed.substr(1);
         if (kind == ColumnKind::Number)
-            return {name + "=?", {numberFor(column, typed, value)}};
+            return {numberTest(name, "=?"), {numberFor(column, typed, value)}};
         if (kind == ColumnKind::Bytes)
             refuseNumberForm(column);
         return {name + "=?", {std::string(value)}};
     }
-    if (const std::optional<SqlValue> number = parseNumber(typed)) {
+    if (const std::optional<SqlValue> number = typedNumber(typed)) {
         if (kind != ColumnKind::Number)
             refuseNumberForm(column);
-        return {name + "=?", {*number}};
+        return {numberTest(name, "=?"), {*number}};
     }
     // A range: the "~" after the first character, so that a negative start
     // keeps its sign ("-5~-1").
     if (const size_t tilde = typed.find('~', 1); tilde != std::string_view::npos) {
-        std::optional<SqlValue> from = parseNumber(typed.substr(0, tilde));
-        std::optional<SqlValue> to = parseNumber(typed.substr(tilde + 1));
+        std::optional<SqlValue> from = typedNumber(typed.substr(0, tilde));
+        std::optional<SqlValue> to = typedNumber(typed.substr(tilde + 1));
         if (from && to) {
             if (kind != ColumnKind::Number)
                 refuseNumberForm(column);
@@ -102,12 +133,12 @@ SqlCondition columnFilterCondition(const ColumnInfo &column, const std::string &
             // Typed the other way round, the range still means the same rows.
             if (asReal(*to) < asReal(*from))
                 std::swap(from, to);
-            return {name + " BETWEEN ? AND ?", {*from, *to}};
+            return {numberTest(name, " BETWEEN ? AND ?"), {*from, *to}};
         }
     }
     if (kind != ColumnKind::Text)
         refuseText(column, typed);
-    return {"Pos(" + name + ",?)>0", {std::string(typed)}};
+    return {std::string(dataset::kCharacterPosFunction) + "(" + name + ",?)>0", {std::string(typed)}};
 }
 
 } // namespace torvik::query

@@ -4,22 +4,21 @@
 
 namespace torvik::query {
 
-SqlCondition combinedCondition(const std::string &pageFilter, const std::vector<SqlCondition> &columnConditions)
+SqlCondition combinedCondition(const SqlCondition &pageFilter, const std::vector<SqlCondition> &columnConditions)
 {
     SqlCondition combined;
-    const auto add = [&combined](const std::string &sql) {
+    const auto add = [&combined](const SqlCondition &condition) {
+        const std::string sql = dataset::trimmedSqlText(condition.sql);
+        if (sql.empty())
+            return;
         if (!combined.sql.empty())
             combined.sql += " AND ";
         combined.sql += "(" + sql + ")";
-    };
-    if (const std::string page = dataset::trimmedSqlText(pageFilter); !page.empty())
-        add(page);
-    for (const SqlCondition &condition : columnConditions) {
-        if (condition.sql.empty())
-            continue;
-        add(condition.sql);
         combined.binds.insert(combined.binds.end(), condition.binds.begin(), condition.binds.end());
-    }
+    };
+    add(pageFilter);
+    for (const SqlCondition &condition : columnConditions)
+        add(condition);
     return combined;
 }
 

@@ -277,7 +277,7 @@ TEST_F(ChunkedRead, ASortOfRowsInMemoryReordersThemAndReadsNoRow)
     };
     for (const std::string order : {"Price desc, rowid", "Name, rowid", ""}) {
         statements.clear();
-        table.setOrderBy(order);
+        table.setView({.where = {}, .values = {}, .orderBy = order});
         table.Open();
         EXPECT_FALSE(rowsReadAgain()) << order << ::testing::PrintToString(statements);
         EXPECT_EQ(shownRows(), order.empty() ? fileRows() : sortedRows(order)) << order;
@@ -285,7 +285,7 @@ TEST_F(ChunkedRead, ASortOfRowsInMemoryReordersThemAndReadsNoRow)
     // Written since: the sorted open reads the rows again.
     execRaw(path, "update StdItems set Price=999999 where rowid=3");
     statements.clear();
-    table.setOrderBy("Price desc, rowid");
+    table.setView({.where = {}, .values = {}, .orderBy = "Price desc, rowid"});
     table.Open();
     EXPECT_TRUE(rowsReadAgain());
     EXPECT_EQ(shownRows(), sortedRows("Price desc, rowid"));

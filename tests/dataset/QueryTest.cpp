@@ -137,13 +137,13 @@ TEST_F(Query, LimitOffsetAndOrderClauses)
     table.setStartResult(20);
     table.Open();
     EXPECT_EQ(table.OpenedSQL(), "select *, rowid as rowid from Items limit 10 offset 20");
-    table.setOrderBy("Idx");
+    table.setView({.where = {}, .values = {}, .orderBy = "Idx"});
     table.Open();
     EXPECT_EQ(table.OpenedSQL(), "select *, rowid as rowid from Items order by Idx limit 10 offset 20");
     table.Close();
     table.setMaxResults(0);
     table.setStartResult(2);
-    table.setOrderBy("Idx desc");
+    table.setView({.where = {}, .values = {}, .orderBy = "Idx desc"});
     table.Open();
     EXPECT_EQ(table.MaxResults(), -1);
     EXPECT_EQ(table.OpenedSQL(), "select *, rowid as rowid from Items order by Idx desc limit -1 offset 2");
@@ -173,23 +173,28 @@ TEST_F(Query, FilterIsUsedOnlyWhenFiltered)
     EXPECT_EQ(table.StatementText(), "select *, rowid as rowid from Items");
 }
 
-TEST_F(Query, FilterValuesAreBoundOnlyToAnOpenThatCarriesTheFilter)
+TEST_F(Query, TheViewsValuesAreBoundToEveryOpenUntilAnotherViewIsSet)
 {
     TParams values;
     values.Add().setAsInteger(15);
     values.Add().setAsString("x' or 1=1 --"); // a value, never SQL
-    table.setFilterValues(values);
-    table.setFilter("Price>? or Name=?");
-    table.setFiltered(true);
+    table.setView({.where = "Price>? or Name=?", .values = values, .orderBy = {}});
     table.Open();
     EXPECT_EQ(column("Idx"), (std::vector<std::string>{"2", "3", "4"}));
-    EXPECT_EQ(table.FilterValues().Count(), 2);
-    // The navigator's refresh reads without the filter: the values are not
-    // bound to a statement that has no placeholders.
-    table.setFiltered(false);
+    EXPECT_EQ(table.View().values.Count(), 2);
+    // A refresh, unlike the filtered flag, keeps the view.
     table.Refresh();
+    EXPECT_EQ(column("Idx"), (std::vector<std::string>{"2", "3", "4"}));
+    // The spec's filter, carried by the open, holds together with the view.
+    table.setFiltered(true);
+    table.setFilter("Idx<>3");
+    EXPECT_EQ(column("Idx"), (std::vector<std::string>{"2", "4"}));
+    table.setFiltered(false);
+    table.setView({});
+    EXPECT_FALSE(table.Active()) << "another view closes the table";
+    table.Open();
     EXPECT_EQ(table.RecordCount(), 4);
-    EXPECT_EQ(table.Params().Count(), 0);
+    EXPECT_EQ(table.Params().Count(), 0) << "no values for a statement without placeholders";
 }
 
 TEST_F(Query, FilterWithASyntaxErrorFailsTheOpenWithTheStatement)

@@ -212,9 +212,9 @@ TEST_F(Table, AutoCommitWrapsWritesInTransactions)
 TEST_F(Table, NameAndOrderChangesClose)
 {
     openOn("create table T (a INTEGER);", "T");
-    table.setOrderBy("");
+    table.setView({.where = {}, .values = {}, .orderBy = ""});
     EXPECT_TRUE(table.Active()) << "the same order text keeps it open";
-    table.setOrderBy("a");
+    table.setView({.where = {}, .values = {}, .orderBy = "a"});
     EXPECT_FALSE(table.Active());
     table.Open();
     table.setTableName("T");

@@ -202,7 +202,8 @@ TEST_F(DbGridTest, ThePopupMenuFollowsFilterTableAndSelection)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("复制选择行数据到剪贴板"), QStringLiteral("-"),
                                      QStringLiteral("删除选择行数据"), QStringLiteral("清空所有数据"), QStringLiteral("-"),
                                      QStringLiteral("所有物品重新排序"), QStringLiteral("-"),
-                                     QStringLiteral("批量修改")}));
+                                     QStringLiteral("批量修改"), QStringLiteral("-"),
+                                     QStringLiteral("清除所有筛选和查找")}));
 }
 
 TEST_F(DbGridTest, ACellClickOnTheSkillsPageFillsThePowerTestAndFailuresChangeNothing)

@@ -196,6 +196,7 @@ TEST_F(SearchTest, ATextGbkCannotHoldIsRefusedAndTheViewStays)
     const auto asked = dialogs.messagesAsked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].text.contains(QStringLiteral("\u0E01"))) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("无法搜索"))) << "nothing is saved by a search";
     EXPECT_EQ(shownColumn(*window, "Name"), QStringList{QStringLiteral("sword")}) << "the earlier search still shows";
 }
 
@@ -224,7 +225,7 @@ TEST_F(SearchTest, ACategoryListsOnlyItsItemsAndNoneListsAllAgain)
     EXPECT_TRUE(window->table()->Filter().empty());
 }
 
-TEST_F(SearchTest, AfterASearchRefreshListsAllRowsWhileTheMenuStillSeesTheFilter)
+TEST_F(SearchTest, AfterASearchRefreshListsAllRowsAndEmptiesTheSearchControls)
 {
     openWindow(scratch.copyFixture(QStringLiteral("game-plain.db")));
     search(controlsOf(0), QStringLiteral("sword"), false, false);
@@ -233,9 +234,11 @@ TEST_F(SearchTest, AfterASearchRefreshListsAllRowsWhileTheMenuStillSeesTheFilter
 
     QTest::mouseClick(window->navigator()->button(NavigateButton::Refresh), Qt::LeftButton);
     EXPECT_EQ(window->grid()->model()->rowCount(), 25);
+    EXPECT_EQ(test::child<QLineEdit>(*window, "RzEdit1")->text(), QString()) << "the field no longer says what no longer holds";
+    EXPECT_EQ(test::child<QLabel>(*window, "RowCountLabel")->text(), QStringLiteral("共 25 行"));
     window->prepareRowMenu();
-    EXPECT_FALSE(test::child<QAction>(*window, "N2")->isVisible());
-    EXPECT_FALSE(test::child<QAction>(*window, "N5")->isEnabled());
+    EXPECT_TRUE(test::child<QAction>(*window, "N2")->isVisible()) << "every row shows, in the file's order";
+    EXPECT_TRUE(test::child<QAction>(*window, "N5")->isEnabled());
 }
 
 TEST_F(SearchTest, APageChangeResetsTheCategoryAndTheNameFieldButNotTheExactBox)

@@ -302,7 +302,7 @@ TEST_F(SortFilterTest, TheSortSurvivesASearchAndALabelToggleAndEndsWithThePage)
 
     choosePage(*window, 1);
     EXPECT_FALSE(header()->isSortIndicatorShown());
-    EXPECT_TRUE(window->table()->OrderBy().empty());
+    EXPECT_TRUE(window->table()->View().orderBy.empty());
     EXPECT_NO_THROW(test::child<QLineEdit>(*window, "ColumnFilter_Race")) << "the row follows the page's table";
     choosePage(*window, 0);
     EXPECT_EQ(shownColumn(*window, "Price").mid(0, 3),
