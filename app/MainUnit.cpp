@@ -184,6 +184,7 @@ void TMainForm::updateCommands()
     copyAction->setEnabled(canCopyFocusedText());
     pasteAction->setEnabled(clipboardHoldsText());
     updateDatabaseCommands();
+    updateCompareCommand();
     updateUndoCommands();
 }
 

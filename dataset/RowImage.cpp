@@ -19,14 +19,6 @@ int64_t unzigzag(uint64_t value)
     return int64_t(value >> 1) ^ -int64_t(value & 1);
 }
 
-void appendBytes(std::string &image, TStorageClass storage, const void *data, int length)
-{
-    image += char(storage);
-    appendVarint(image, uint64_t(length));
-    if (length > 0)
-        image.append(static_cast<const char *>(data), size_t(length));
-}
-
 } // namespace
 
 void appendVarint(std::string &out, uint64_t value)
@@ -60,35 +52,122 @@ uint64_t readVarint(std::string_view in, size_t &position)
     }
 }
 
-void appendImageValue(std::string &image, sqlite3_value *value)
+TImageValue imageValueOf(sqlite3_value *value)
 {
+    TImageValue result;
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        image += char(TStorageClass::Integer);
-        appendVarint(image, zigzag(sqlite3_value_int64(value)));
+        result.storage = TStorageClass::Integer;
+        result.integer = sqlite3_value_int64(value);
         break;
-    case SQLITE_FLOAT: {
-        const double real = sqlite3_value_double(value);
-        char bytes[sizeof real];
-        std::memcpy(bytes, &real, sizeof real);
-        image += char(TStorageClass::Real);
-        image.append(bytes, sizeof bytes);
+    case SQLITE_FLOAT:
+        result.storage = TStorageClass::Real;
+        result.real = sqlite3_value_double(value);
         break;
-    }
     case SQLITE_TEXT: {
-        const unsigned char *text = sqlite3_value_text(value);
-        appendBytes(image, TStorageClass::Text, text, sqlite3_value_bytes(value));
+        result.storage = TStorageClass::Text;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        result.bytes = std::string_view(text ? text : "", size_t(sqlite3_value_bytes(value)));
         break;
     }
     case SQLITE_BLOB: {
-        const void *blob = sqlite3_value_blob(value);
-        appendBytes(image, TStorageClass::Blob, blob, sqlite3_value_bytes(value));
+        result.storage = TStorageClass::Blob;
+        const auto *blob = static_cast<const char *>(sqlite3_value_blob(value));
+        result.bytes = std::string_view(blob ? blob : "", size_t(sqlite3_value_bytes(value)));
         break;
     }
     default:
-        image += char(TStorageClass::Null);
         break;
     }
+    return result;
+}
+
+void appendImageValue(std::string &image, const TImageValue &value)
+{
+    image += char(value.storage);
+    switch (value.storage) {
+    case TStorageClass::Null:
+        break;
+    case TStorageClass::Integer:
+        appendVarint(image, zigzag(value.integer));
+        break;
+    case TStorageClass::Real: {
+        char bytes[sizeof value.real];
+        std::memcpy(bytes, &value.real, sizeof value.real);
+        image.append(bytes, sizeof bytes);
+        break;
+    }
+    case TStorageClass::Text:
+    case TStorageClass::Blob:
+        appendVarint(image, value.bytes.size());
+        image.append(value.bytes);
+        break;
+    }
+}
+
+void appendImageValue(std::string &image, sqlite3_value *value)
+{
+    appendImageValue(image, imageValueOf(value));
+}
+
+TImageValue readImageValue(std::string_view in, size_t &position)
+{
+    assert(position < in.size());
+    TImageValue value;
+    const auto tag = uint8_t(in[position++]);
+    assert(tag <= uint8_t(TStorageClass::Blob));
+    value.storage = TStorageClass(tag);
+    switch (value.storage) {
+    case TStorageClass::Null:
+        break;
+    case TStorageClass::Integer:
+        value.integer = unzigzag(readVarint(in, position));
+        break;
+    case TStorageClass::Real:
+        assert(position + sizeof value.real <= in.size());
+        std::memcpy(&value.real, in.data() + position, sizeof value.real);
+        position += sizeof value.real;
+        break;
+    case TStorageClass::Text:
+    case TStorageClass::Blob: {
+        const size_t length = size_t(readVarint(in, position));
+        assert(length <= in.size() - position);
+        value.bytes = in.substr(position, length);
+        position += length;
+        break;
+    }
+    }
+    return value;
+}
+
+bool sameValue(const TImageValue &a, const TImageValue &b, bool realColumn)
+{
+    if (a.storage == b.storage) {
+        switch (a.storage) {
+        case TStorageClass::Null:
+            return true;
+        case TStorageClass::Integer:
+            return a.integer == b.integer;
+        case TStorageClass::Real:
+            return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+        case TStorageClass::Text:
+        case TStorageClass::Blob:
+            return a.bytes == b.bytes;
+        }
+    }
+    if (!realColumn)
+        return false;
+    const TImageValue &integer = a.storage == TStorageClass::Integer ? a : b;
+    const TImageValue &other = &integer == &a ? b : a;
+    if (integer.storage != TStorageClass::Integer || other.storage != TStorageClass::Real)
+        return false;
+    // Exactly: past 2^53 an integer does not survive the trip through a
+    // double, so the real is brought to an integer, not the other way.
+    constexpr double kRange = 9223372036854775808.0; // 2^63
+    if (!(other.real >= -kRange && other.real < kRange))
+        return false;
+    const auto whole = int64_t(other.real);
+    return whole == integer.integer && double(whole) == other.real;
 }
 
 std::string rowImageOfColumns(sqlite3_stmt *statement, int count)
@@ -101,30 +180,7 @@ std::string rowImageOfColumns(sqlite3_stmt *statement, int count)
 
 TImageValue TRowImageReader::next()
 {
-    assert(!atEnd());
-    TImageValue value;
-    value.storage = TStorageClass(image_[position_++]);
-    switch (value.storage) {
-    case TStorageClass::Null:
-        break;
-    case TStorageClass::Integer:
-        value.integer = unzigzag(readVarint(image_, position_));
-        break;
-    case TStorageClass::Real:
-        assert(position_ + sizeof value.real <= image_.size());
-        std::memcpy(&value.real, image_.data() + position_, sizeof value.real);
-        position_ += sizeof value.real;
-        break;
-    case TStorageClass::Text:
-    case TStorageClass::Blob: {
-        const size_t length = size_t(readVarint(image_, position_));
-        assert(position_ + length <= image_.size());
-        value.bytes = image_.substr(position_, length);
-        position_ += length;
-        break;
-    }
-    }
-    return value;
+    return readImageValue(image_, position_);
 }
 
 int imageColumnCount(std::string_view image)
@@ -135,33 +191,36 @@ int imageColumnCount(std::string_view image)
     return count;
 }
 
+void bindImageValue(sqlite3_stmt *statement, int parameter, const TImageValue &value)
+{
+    switch (value.storage) {
+    case TStorageClass::Null:
+        sqlite3_bind_null(statement, parameter);
+        break;
+    case TStorageClass::Integer:
+        sqlite3_bind_int64(statement, parameter, value.integer);
+        break;
+    case TStorageClass::Real:
+        sqlite3_bind_double(statement, parameter, value.real);
+        break;
+    case TStorageClass::Text:
+        // An empty text stays a text: the pointer must not be null either.
+        sqlite3_bind_text64(statement, parameter, value.bytes.empty() ? "" : value.bytes.data(), value.bytes.size(),
+                            SQLITE_STATIC, SQLITE_UTF8);
+        break;
+    case TStorageClass::Blob:
+        // A zero-length blob stays a blob: the pointer must not be null.
+        sqlite3_bind_blob64(statement, parameter, value.bytes.empty() ? "" : value.bytes.data(), value.bytes.size(),
+                            SQLITE_STATIC);
+        break;
+    }
+}
+
 void bindRowImage(sqlite3_stmt *statement, int firstParameter, std::string_view image)
 {
     int parameter = firstParameter;
-    for (TRowImageReader reader(image); !reader.atEnd(); ++parameter) {
-        const TImageValue value = reader.next();
-        switch (value.storage) {
-        case TStorageClass::Null:
-            sqlite3_bind_null(statement, parameter);
-            break;
-        case TStorageClass::Integer:
-            sqlite3_bind_int64(statement, parameter, value.integer);
-            break;
-        case TStorageClass::Real:
-            sqlite3_bind_double(statement, parameter, value.real);
-            break;
-        case TStorageClass::Text:
-            // The image outlives the statement's run: no copy needed.
-            sqlite3_bind_text64(statement, parameter, value.bytes.data(), value.bytes.size(), SQLITE_STATIC,
-                                SQLITE_UTF8);
-            break;
-        case TStorageClass::Blob:
-            // A zero-length blob stays a blob: the pointer must not be null.
-            sqlite3_bind_blob64(statement, parameter, value.bytes.empty() ? "" : value.bytes.data(),
-                                value.bytes.size(), SQLITE_STATIC);
-            break;
-        }
-    }
+    for (TRowImageReader reader(image); !reader.atEnd(); ++parameter)
+        bindImageValue(statement, parameter, reader.next());
 }
 
 bool sameRow(std::string_view a, std::string_view b, const std::vector<bool> &realColumns)
@@ -169,22 +228,8 @@ bool sameRow(std::string_view a, std::string_view b, const std::vector<bool> &re
     TRowImageReader left(a);
     TRowImageReader right(b);
     for (size_t column = 0; !left.atEnd() && !right.atEnd(); ++column) {
-        const TImageValue x = left.next();
-        const TImageValue y = right.next();
-        if (x.storage == y.storage) {
-            const bool equal = x.storage == TStorageClass::Null      ? true
-                               : x.storage == TStorageClass::Integer ? x.integer == y.integer
-                               : x.storage == TStorageClass::Real    ? std::memcmp(&x.real, &y.real, sizeof x.real) == 0
-                                                                     : x.bytes == y.bytes;
-            if (!equal)
-                return false;
-            continue;
-        }
         const bool real = column < realColumns.size() && realColumns[column];
-        const TImageValue *integer = x.storage == TStorageClass::Integer ? &x : &y;
-        const TImageValue *other = integer == &x ? &y : &x;
-        if (!real || integer->storage != TStorageClass::Integer || other->storage != TStorageClass::Real ||
-            double(integer->integer) != other->real)
+        if (!sameValue(left.next(), right.next(), real))
             return false;
     }
     return left.atEnd() && right.atEnd();

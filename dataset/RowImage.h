@@ -33,8 +33,17 @@ uint64_t readVarint(std::string_view in, size_t &position);
 void appendSignedVarint(std::string &out, int64_t value);
 int64_t readSignedVarint(std::string_view in, size_t &position);
 
+// A value the engine holds, as a view of its bytes (valid while the value is).
+TImageValue imageValueOf(sqlite3_value *value);
 // Appends one value, exactly as its storage class and bytes are.
+void appendImageValue(std::string &image, const TImageValue &value);
 void appendImageValue(std::string &image, sqlite3_value *value);
+// Reads the value at `position`, advancing it; its bytes view `in`.
+TImageValue readImageValue(std::string_view in, size_t &position);
+// Whether two values are the same. A new row's record keeps an integral real
+// of a REAL column as an integer, so there (realColumn) an integer and a real
+// of the same value are the same.
+bool sameValue(const TImageValue &a, const TImageValue &b, bool realColumn);
 // The image of `count` result columns of a statement's current row.
 std::string rowImageOfColumns(sqlite3_stmt *statement, int count);
 
@@ -50,11 +59,12 @@ private:
 };
 
 int imageColumnCount(std::string_view image);
+// Binds a value with its storage class; its bytes must outlive the run.
+void bindImageValue(sqlite3_stmt *statement, int parameter, const TImageValue &value);
 // Binds each value, with its storage class, to parameters first, first+1, ...
 void bindRowImage(sqlite3_stmt *statement, int firstParameter, std::string_view image);
-// Whether two images hold the same row. A new row's record keeps an integral
-// real of a REAL column as an integer, so there an integer and a real of the
-// same value are the same (realColumns marks those columns).
+// Whether two images hold the same row, by sameValue (realColumns marks the
+// REAL columns).
 bool sameRow(std::string_view a, std::string_view b, const std::vector<bool> &realColumns);
 
 } // namespace torvik::dataset

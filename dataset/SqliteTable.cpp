@@ -26,8 +26,8 @@ enum class RowStep { Update, Insert, Delete };
 
 const std::string &stepLabel(RowStep step)
 {
-    static const std::string labels[] = {text::toGbk(QStringLiteral("修改行")), text::toGbk(QStringLiteral("插入行")),
-                                         text::toGbk(QStringLiteral("删除行"))};
+    static const std::string labels[] = {text::toGbk(QStringLiteral("修改")), text::toGbk(QStringLiteral("插入")),
+                                         text::toGbk(QStringLiteral("删除"))};
     return labels[int(step)];
 }
 

@@ -5,19 +5,25 @@
 // The engine's pre-update hook reports every row the connection inserts,
 // deletes or updates, with the row before and after. While the caller holds
 // a step open (one posted row, one delete of selected rows, a clear, a
-// renumbering, an import, a bulk change) those rows are kept as compact row
-// images; writes outside a step (the codec's own, a re-key) are not kept.
+// renumbering, an import, a bulk change) those rows are kept in the step's
+// log (HistoryLog.h): inserted and deleted rows whole, updated rows only by
+// the fields that changed, rows the write left as they were not at all.
+// Writes outside a step (the codec's own, a re-key) are not kept.
 //
-// Undoing a step restores the rows as they were, row for row (same rowids,
-// storage classes and bytes), in one savepoint; redoing it writes the after
-// rows again the same way. Before each row is written back the row in the
-// file must still be the one the step left (another program, such as a game
-// server, may have written the same file since); otherwise the whole step is
-// refused with a message naming the row, and nothing changes.
+// Undoing a step puts back, row for row, what the step wrote (same rowids,
+// storage classes and bytes), in one savepoint; redoing it writes the step's
+// values again the same way. Another program (a game server) may write the
+// same file meanwhile: a field of a row it changed is left alone unless the
+// step wrote that field too, which refuses the whole step with a message
+// naming the row and the field, and nothing changes. A row the step inserted
+// goes only while it is still as inserted; a deleted row comes back only
+// while its rowid is free.
 //
-// The history is bounded by a number of steps and by the bytes of its
-// images; the oldest steps are dropped first, and the caller can ask whether
-// that happened so the user can be told.
+// The history is bounded by a number of steps and by the bytes of its logs;
+// the oldest steps are dropped first. A step that alone would pass the bound
+// is not kept (the steps before it are: what they wrote is checked field by
+// field when they are undone, like another program's writes); a command can
+// estimate that before it writes and let the user choose (planNextStep).
 //
 // A step's work should be one transaction: when it fails and is rolled back,
 // the caller discards the step (TWriteStep does so), because the engine does
@@ -31,14 +37,47 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "dataset/HistoryLog.h"
 
 struct sqlite3;
 
 namespace torvik::dataset {
 
 class TSqliteDB;
+
+// A kept step as the menus name it: the command's description (GBK) and the
+// rows it changed.
+struct TStepSummary {
+    std::string label;
+    size_t rows = 0;
+};
+
+// What the history gave up since it was last asked.
+struct THistoryNotice {
+    size_t droppedSteps = 0;  // the oldest steps, past the bounds
+    std::string unkeptStep;   // a step too large to keep: its label
+    bool any() const { return droppedSteps > 0 || !unkeptStep.empty(); }
+};
+
+// Told by a command before its step begins.
+struct TStepPlan {
+    std::string stepLabel;   // the label the command's step begins with
+    std::string description; // the step's name in the menus; empty: the label
+    bool keep = true;        // false: the step is written but not kept
+};
+
+// How the messages of a refused undo name a row and a field (GBK).
+struct TRowNaming {
+    // The column whose value names a table's rows for the user (such as
+    // Idx); empty: the rowid names them.
+    std::function<std::string(const std::string &table)> keyColumn;
+    // A column (its index and name) as the user sees it; unset: its name.
+    std::function<std::string(const std::string &table, int column, const std::string &name)> fieldName;
+};
 
 class TWriteHistory {
 public:
@@ -65,10 +104,22 @@ public:
     size_t openSteps() const { return recording_ ? marks_.size() + 1 : 0; }
     bool recording() const { return recording_; }
 
+    // Before a command writes: the next outer step, when it begins with
+    // plan.stepLabel, is named and kept as planned. Any other outer step
+    // ends the plan, so a command that failed before its step cannot leave
+    // it to a later one.
+    void planNextStep(TStepPlan plan);
+    // The bytes a step would keep that changes `rows` rows of `table`:
+    // changedColumns of each, or whole rows (inserted or deleted) when none
+    // are named; estimated from a sample of the table's rows.
+    size_t estimateStepBytes(const std::string &table, int64_t rows,
+                             const std::vector<std::string> &changedColumns) const;
+
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
-    const std::string &undoLabel() const;
-    const std::string &redoLabel() const;
+    // The step an undo or redo would replay; empty when there is none.
+    TStepSummary undoStep() const;
+    TStepSummary redoStep() const;
     // Raise EDatabaseError when refused or when the engine fails; the file
     // and the history are then as before.
     void undo();
@@ -78,15 +129,18 @@ public:
     void clear();
 
     void setLimits(size_t maxSteps, size_t maxBytes);
-    // The bytes the kept steps take (images, their index, labels).
+    size_t maxBytes() const { return maxBytes_; }
+    // The bytes the kept steps take (logs, labels, table names).
     size_t bytes() const;
     size_t undoCount() const { return undo_.size(); }
-    // Whether steps were dropped (or a step could not be kept) since the last
-    // call; answers once.
-    bool takeDroppedNotice();
+    // What was given up since the last call; answers once.
+    THistoryNotice takeNotice();
 
-    // Told after each change of what can be undone or redone: a step kept,
-    // an undo, a redo, the history cleared. It must not write to the file.
+    void setRowNaming(TRowNaming naming) { naming_ = std::move(naming); }
+
+    // Told after each change of what can be undone or redone: a step kept or
+    // given up, an undo, a redo, the history cleared. It must not write to
+    // the file.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
     // Called by the owning connection.
@@ -98,13 +152,10 @@ private:
         std::string schema;
         std::string name;
     };
-    // A step's changes as one byte log (kind, table, rowids, images) and the
-    // start of each change in it, for walking it backwards.
     struct Step {
         std::string label;
         std::vector<Table> tables;
-        std::string log;
-        std::vector<uint64_t> starts;
+        THistoryLog log;
         size_t bytes() const;
     };
     enum class Direction { Undo, Redo };
@@ -115,10 +166,12 @@ private:
                             long long oldRowid, long long newRowid);
     void record(int op, const char *schema, const char *table, int64_t oldRowid, int64_t newRowid);
     uint32_t tableIndex(const char *schema, const char *table);
-    // Drops the oldest steps while over a bound; the step being recorded
-    // counts too, and is given up when it alone is over.
+    // A new write: what was undone can no longer be redone.
+    void endRedo();
+    // The step being recorded is given up: too large, or out of memory.
+    void loseCurrent();
+    // Drops the oldest kept steps while over a bound.
     void enforceLimits();
-    void dropOldest();
     void apply(const Step &step, Direction direction);
     // Applies the last step of one list and moves it to the other.
     void replay(std::deque<Step> &from, std::deque<Step> &to, Direction direction);
@@ -132,22 +185,26 @@ private:
     std::deque<Step> redo_;
     size_t keptBytes_ = 0; // of undo_ and redo_
     Step current_;
-    // Where each joined step began in current_ (its log and change starts),
-    // innermost last.
-    struct Mark {
-        size_t log = 0;
-        size_t starts = 0;
-    };
-    std::vector<Mark> marks_;
-    std::string scratch_; // one row image being built, its room reused
+    // Where each joined step began in current_'s log, innermost last.
+    std::vector<THistoryLog::Mark> marks_;
+    std::optional<TStepPlan> plan_;
+    std::string change_; // one change being encoded, its room reused
+    std::string fields_; // its field changes or row image
     uint32_t lastTable_ = 0;
     bool recording_ = false;
     bool currentLost_ = false;
-    bool dropped_ = false;
+    bool currentWrote_ = false;
+    bool changePending_ = false; // to tell once the step ends
+    THistoryNotice notice_;
+    TRowNaming naming_;
     std::function<void()> onChange_;
     size_t maxSteps_ = kDefaultMaxSteps;
     size_t maxBytes_ = kDefaultMaxBytes;
 };
+
+// The SQL function an undo's writes use to check a field; registered on each
+// connection the history is attached to.
+void registerHistoryFunctions(sqlite3 *connection);
 
 // A step held open for a scope: kept by commit(), discarded when the scope
 // ends without it (the work failed and was rolled back). Without a history

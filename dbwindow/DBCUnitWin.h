@@ -32,6 +32,9 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 
+namespace torvik::dataset {
+struct TStepSummary;
+}
 
 namespace torvik::dbwindow {
 
@@ -118,14 +121,34 @@ public:
 
     // Undo and redo of what this window wrote to its file, one step at a
     // time: the edit pending in the grid is posted first, the grid shows the
-    // file's rows afterwards. A step refused (another program changed one of
-    // its rows since) throws the history's message and changes nothing.
+    // file's rows afterwards. A step refused (a field it wrote, or a row it
+    // inserted or deleted, was changed since) throws the history's message,
+    // naming the row by its key, and changes nothing.
     bool canUndo() const;
     bool canRedo() const;
-    void undo();
-    void redo();
-    // Whether the history dropped steps since the last call; answers once.
-    bool takeDroppedNotice();
+    // The step an undo or redo would replay, as "批量修改 Price（25 行）";
+    // empty when there is none.
+    QString undoDescription() const;
+    QString redoDescription() const;
+    // Answer the step replayed, named as above; empty when there was none.
+    QString undo();
+    QString redo();
+    // What the history gave up since the last call (steps dropped past its
+    // bounds, a step too large to keep), for the status bar; empty when
+    // nothing. Answers once.
+    QString takeHistoryNotice();
+    // Before a command writes `rows` rows of the table as one undo step
+    // that begins with stepLabel: names the step (description; by default
+    // the label and the changed column) and, when the history could not
+    // keep its rows, asks whether to write without undo. changedColumn: the
+    // one column an update changes; none: rows inserted or deleted whole.
+    // False: declined, write nothing.
+    bool planUndoStep(const QString &stepLabel, int64_t rows, const std::string &changedColumn = {},
+                      const QString &description = {});
+    // The file's rows again after a write (bulk change, undo, redo, delete,
+    // clear, the comparison's copy), as the window's view shows them, on the
+    // same row while it is still there.
+    void showRowsAgain();
 
 signals:
     // What can be undone or redone changed.
@@ -185,11 +208,8 @@ private:
     // The filter row follows the fields, the title arrow the sort.
     void showColumnView();
     query::ColumnInfo columnInfo(int column) const;
-    // The file's rows again after a write (bulk change, undo, redo, delete,
-    // clear), as the window's view shows them, on the same row while it is
-    // still there.
-    void showRowsAgain();
-    void replayHistory(bool (dataset::TWriteHistory::*can)() const, void (dataset::TWriteHistory::*replay)());
+    QString replayHistory(dataset::TStepSummary (dataset::TWriteHistory::*step)() const,
+                          void (dataset::TWriteHistory::*replay)());
     // Keeps what the window writes for undo, from the connection's open on.
     void keepWriteHistory();
     // The rowids of the rows a bulk change sets: the selected ones.

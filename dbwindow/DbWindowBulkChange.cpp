@@ -55,6 +55,7 @@ void TFrmDBMain::bulkChange()
     if (ui::modalUi().dialog(dialog) != QDialog::Accepted)
         return;
     const query::BulkChange change{tableName, dialog.column().name, dialog.value()};
+    if (!planUndoStep(QStringLiteral("批量修改"), query::bulkChangeRowCount(database_, tableName, rows), change.column)) return;
     {
         // A refused row rolls the whole change back, and the step goes too.
         dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("批量修改")));

@@ -9,6 +9,7 @@
 #include "dataset/Transaction.h"
 #include "dataset/WriteHistory.h"
 #include "dbwindow/DbGrid.h"
+#include "dbwindow/RowCount.h"
 #include "text/Gbk.h"
 #include "ui/ErrorReport.h"
 #include "ui/ProgressPane.h"
@@ -84,10 +85,12 @@ void TFrmDBMain::deleteSelectedRows()
                    QStringLiteral("确定删除选择的 %1 行数据？删除后可用撤销（Ctrl+Z）恢复。").arg(selected.size()),
                    ui::MessageIcon::Warning))
         return;
+    if (!planUndoStep(QStringLiteral("删除"), int64_t(selected.size())))
+        return;
     // One DELETE by rowid per row, each committed by the engine on its own: an
     // error stops here with the rows before it gone, and those are what the
     // step undoes.
-    dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("删除行")));
+    dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("删除")));
     try {
         for (const int32_t id : selected) {
             table_.GotoBookmark(id);
@@ -107,12 +110,14 @@ void TFrmDBMain::clearTable()
     if (!confirmed(this, QStringLiteral("清空表"), QStringLiteral("确定清空表？删除后可用撤销（Ctrl+Z）恢复。"),
                    ui::MessageIcon::Warning))
         return;
+    if (!planUndoStep(QStringLiteral("清空"), countTableRows(database_, table_.TableName())))
+        return;
     {
         ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
         run.setTotal(2);
         // One statement: when it fails the engine puts every row back, and
         // the step goes with it.
-        dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("清空表")));
+        dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("清空")));
         database_.ExecSQL("DELETE FROM " + table_.TableName());
         step.commit();
         run.step();
@@ -127,6 +132,10 @@ void TFrmDBMain::renumberItems()
     if (table_.TableName() != "StdItems")
         return;
     if (!confirmed(this, QStringLiteral("提示"), QStringLiteral("是否确定要重新排序？"), ui::MessageIcon::Question))
+        return;
+    // Only the first column's numbers change.
+    if (!planUndoStep(QStringLiteral("重新排序"), table_.RecordCount(), table_.Fields()[0]->FieldName(),
+                      QStringLiteral("重新排序")))
         return;
     renumberAction_->setEnabled(false);
     dataSource_.setDataSet(nullptr); // the grid follows no row while they are numbered

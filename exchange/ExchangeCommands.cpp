@@ -13,6 +13,7 @@
 #include "ui/ModalUi.h"
 #include "ui/ProgressPane.h"
 #include "ui/ProgressRun.h"
+#include "ui/UndoStepPlan.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -162,6 +163,9 @@ std::optional<ImportDone> ImportTable(const ExchangeWindow &window)
     }
 
     dataset::TSqliteDB &connection = *table->Connection();
+    const int64_t rows = paradox ? paradox->recordCount() : form->textArea().lines().count();
+    if (!ui::planUndoStep(window.owner, connection.WriteHistory(), {QStringLiteral("导入"), {}, table->TableName(), rows, {}}))
+        return std::nullopt;
     ImportOutcome outcome;
     {
         const GridDetached detached(window.dataSource, table);

@@ -10,6 +10,7 @@ TORVIK_PACKAGES=(
   sqlite3 xvfb xauth imagemagick fonts-wqy-microhei
   qt6-translations-l10n locales libxml2-utils
   librsvg2-bin desktop-file-utils shared-mime-info man-db file dpkg-dev
+  libxxhash-dev sqlite3-tools
 )
 
 torvik_install_deps() {

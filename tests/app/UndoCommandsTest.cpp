@@ -21,7 +21,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -59,10 +62,15 @@ public: // the cases' writes work the fixture too
     QString path;
     TFrmDBMain *window = nullptr;
 
+    // More rows for a case, written before the window opens.
+    virtual std::string moreRows() const { return {}; }
+
     void SetUp() override
     {
         path = scratch.path(QStringLiteral("items.db"));
         test::execOnFile(path, kItems);
+        if (const std::string more = moreRows(); !more.empty())
+            test::execOnFile(path, more);
         form.show();
         QApplication::setActiveWindow(&form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -139,6 +147,36 @@ public: // the cases' writes work the fixture too
         });
     }
 
+    // Opens 编辑 on the menu bar with the mouse and clicks the item.
+    void chooseFromEditMenu(QAction *item)
+    {
+        QMenuBar *bar = form.menuBar();
+        QMenu *edit = nullptr;
+        for (QAction *top : bar->actions()) {
+            if (top->menu() && top->text().startsWith(QStringLiteral("编辑")))
+                edit = top->menu();
+        }
+        ASSERT_NE(edit, nullptr);
+        focusGrid();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(edit->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); })) << "a click on 编辑 opens its menu";
+        EXPECT_TRUE(item->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->actionGeometry(item).center());
+        QApplication::processEvents();
+        if (edit->isVisible())
+            edit->close();
+    }
+
+    // The file as kItems and then `sql` make it, written from scratch.
+    test::TableImage imageOf(const std::string &sql)
+    {
+        const QString expected = scratch.path(QStringLiteral("expected.db"));
+        QFile::remove(expected);
+        test::execOnFile(expected, kItems);
+        test::execOnFile(expected, sql);
+        return test::tableImage(expected, "StdItems");
+    }
+
     QString errorShown() const
     {
         for (const ui::MessageRequest &m : dialogs.messagesAsked())
@@ -151,6 +189,7 @@ public: // the cases' writes work the fixture too
 struct UndoCase {
     const char *name;
     std::function<void(UndoCommandsTest &)> write;
+    const char16_t *step; // as the menu names it
 };
 // Test listings name the case, not its bytes.
 void PrintTo(const UndoCase &c, std::ostream *out)
@@ -169,6 +208,8 @@ TEST_P(UndoEachWrite, CtrlZGivesTheFileBackAndCtrlYWritesItAgain)
     const test::TableImage after = image();
     ASSERT_NE(test::imageDifferences(before, after), "");
     EXPECT_TRUE(form.undoAction->isEnabled());
+    const QString step = QString::fromUtf16(GetParam().step);
+    EXPECT_EQ(form.undoAction->text(), QStringLiteral("撤销 %1(&U)").arg(step));
 
     focusGrid();
     undoKey();
@@ -189,7 +230,8 @@ TEST_P(UndoEachWrite, CtrlZGivesTheFileBackAndCtrlYWritesItAgain)
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, UndoEachWrite,
-    ::testing::Values(UndoCase{"PostedCell", [](UndoCommandsTest &t) { t.editName(1, QStringLiteral("木剑")); }},
+    ::testing::Values(UndoCase{"PostedCell", [](UndoCommandsTest &t) { t.editName(1, QStringLiteral("木剑")); },
+                               u"修改（1 行）"},
                       UndoCase{"ThreeSelectedRowsDeleted",
                                [](UndoCommandsTest &t) {
                                    t.selectRows({0, 2, 4});
@@ -197,14 +239,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    t.dialogs.replyMessage(MessageResult::Ok);
                                    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*t.window, 2,
                                                                                   test::child<QAction>(*t.window, "N4")));
-                               }},
+                               },
+                               u"删除（3 行）"},
                       UndoCase{"TableCleared",
                                [](UndoCommandsTest &t) {
                                    t.dialogs.replyMessage(MessageResult::Ok);
                                    t.dialogs.replyMessage(MessageResult::Ok);
                                    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*t.window, 0,
                                                                                   test::child<QAction>(*t.window, "N5")));
-                               }}),
+                               },
+                               u"清空（6 行）"}),
     [](const ::testing::TestParamInfo<UndoCase> &info) { return std::string(info.param.name); });
 
 TEST_F(UndoCommandsTest, AnImportIsOneStepAndItsTextAreaKeepsItsOwnUndo)
@@ -238,7 +282,7 @@ TEST_F(UndoCommandsTest, AnImportIsOneStepAndItsTextAreaKeepsItsOwnUndo)
     EXPECT_EQ(test::imageDifferences(imported, image()), "");
 }
 
-TEST_F(UndoCommandsTest, UndoOfARowAnotherProgramChangedSinceIsRefusedAndChangesNothing)
+TEST_F(UndoCommandsTest, UndoOfAFieldAnotherProgramChangedSinceIsRefusedNamingTheRowByItsKey)
 {
     editName(1, QStringLiteral("mace"));
     test::execOnFile(path, "UPDATE StdItems SET Name = 'other' WHERE rowid = 2");
@@ -246,10 +290,46 @@ TEST_F(UndoCommandsTest, UndoOfARowAnotherProgramChangedSinceIsRefusedAndChanges
     focusGrid();
     undoKey();
     EXPECT_EQ(test::imageDifferences(changed, image()), "");
-    const QString error = errorShown();
-    EXPECT_TRUE(error.contains(QStringLiteral("rowid 为 2 的行")) && error.contains(QStringLiteral("撤销未执行")))
-        << error.toStdString();
+    EXPECT_EQ(errorShown(), QStringLiteral("表 StdItems 中 Idx 为 11 的行的 名称（Name） 在撤销前已被改动，撤销未执行。"));
     EXPECT_TRUE(form.undoAction->isEnabled()) << "the step stays";
+}
+
+TEST_F(UndoCommandsTest, UndoKeepsWhatAnotherProgramWroteIntoTheRowsOtherFields)
+{
+    editName(1, QStringLiteral("mace"));
+    const char *server = "UPDATE StdItems SET Price = 4321, Weight = CAST('w' AS BLOB) WHERE rowid = 2;"
+                         "UPDATE StdItems SET Idx = NULL WHERE rowid = 3";
+    test::execOnFile(path, server);
+    focusGrid();
+    undoKey();
+    EXPECT_EQ(errorShown(), QString());
+    EXPECT_EQ(test::imageDifferences(imageOf(server), image()), "");
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("已撤销：修改（1 行）"));
+    EXPECT_EQ(dbwindow::testing::shownColumn(*window, "Name"),
+              (QStringList{"sword", "axe", "bow", "staff", "ring", ""}));
+}
+
+TEST_F(UndoCommandsTest, EditMenuNamesTheStepAndTheStatusBarSaysWhatWasUndoneAndRedone)
+{
+    EXPECT_EQ(form.undoAction->text(), QStringLiteral("撤销(&U)"));
+    selectRows({0, 2, 5});
+    replyBulkChange("Price", QStringLiteral("Price*2"), QStringLiteral("将修改 3 行"));
+    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 2, test::child<QAction>(*window, "BulkChange")));
+    const test::TableImage changed = image();
+    EXPECT_EQ(form.undoAction->text(), QStringLiteral("撤销 批量修改 Price（3 行）(&U)"));
+    EXPECT_EQ(form.redoAction->text(), QStringLiteral("重做(&R)"));
+
+    chooseFromEditMenu(form.undoAction);
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("已撤销：批量修改 Price（3 行）"));
+    EXPECT_EQ(form.undoAction->text(), QStringLiteral("撤销(&U)"));
+    EXPECT_EQ(form.redoAction->text(), QStringLiteral("重做 批量修改 Price（3 行）(&R)"));
+
+    focusGrid();
+    pressOnFocus(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("已重做：批量修改 Price（3 行）"));
+    EXPECT_EQ(test::imageDifferences(changed, image()), "");
+    EXPECT_EQ(form.undoAction->text(), QStringLiteral("撤销 批量修改 Price（3 行）(&U)"));
+    EXPECT_EQ(errorShown(), QString());
 }
 
 TEST_F(UndoCommandsTest, CtrlZInAnOpenCellEditorUndoesTheTypingOnly)
@@ -329,11 +409,69 @@ TEST_F(UndoCommandsTest, DroppedStepsAreToldOnceInTheStatusBar)
     editName(1, QStringLiteral("b"));
     EXPECT_EQ(form.statusBar()->currentMessage(), QString());
     editName(2, QStringLiteral("c"));
-    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("最早的操作已无法撤销"));
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("最早的 1 步操作已无法撤销（撤销记录已满）"));
     form.statusBar()->clearMessage();
     editName(3, QStringLiteral("d"));
-    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("最早的操作已无法撤销")) << "each drop is told";
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("最早的 1 步操作已无法撤销（撤销记录已满）"))
+        << "each drop is told";
 }
+
+// Two hundred more items, so that a clear needs more room than a posted cell.
+class UndoBoundTest : public UndoCommandsTest, public ::testing::WithParamInterface<MessageResult> {
+public:
+    std::string moreRows() const override
+    {
+        std::string sql = "BEGIN;";
+        for (int i = 0; i < 200; ++i)
+            sql += "INSERT INTO StdItems VALUES (" + std::to_string(100 + i) + ", 'item" + std::to_string(i) + "', " +
+                   std::to_string(i) + ", 0.5);";
+        return sql + "COMMIT;";
+    }
+};
+
+TEST_P(UndoBoundTest, AClearTooLargeToUndoIsAskedAboutFirstAndTheEarlierStepStays)
+{
+    const MessageResult answer = GetParam();
+    editName(1, QStringLiteral("mace"));
+    // Room for the posted cell, not for two hundred whole rows.
+    window->database()->WriteHistory()->setLimits(100, 2000);
+    ASSERT_TRUE(form.undoAction->isEnabled());
+    const test::TableImage before = image();
+
+    dialogs.replyMessage(MessageResult::Ok); // 确定清空表？
+    dialogs.replyMessage(answer);            // too large to undo: go on?
+    if (answer == MessageResult::Yes)
+        dialogs.replyMessage(MessageResult::Ok); // 清空表成功！
+    focusGrid();
+    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 0, test::child<QAction>(*window, "N5")));
+    ASSERT_TRUE(dialogs.allRepliesUsed());
+    ASSERT_GE(dialogs.messagesAsked().size(), 2u);
+    const QString question = dialogs.messagesAsked()[1].text;
+    EXPECT_TRUE(question.contains(QStringLiteral("「清空」将改动 206 行")) && question.contains(QStringLiteral("数据过大")) &&
+                question.contains(QStringLiteral("无法撤销")) && question.contains(QStringLiteral("是否继续")))
+        << question.toStdString();
+    EXPECT_EQ(form.undoAction->text(), QStringLiteral("撤销 修改（1 行）(&U)")) << "the earlier step stays";
+
+    if (answer == MessageResult::No) {
+        EXPECT_EQ(test::imageDifferences(before, image()), "") << "declined: nothing written";
+        focusGrid();
+        undoKey();
+        EXPECT_EQ(test::imageDifferences(imageOf(moreRows()), image()), "");
+        return;
+    }
+    EXPECT_EQ(image().size(), 0u);
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("「清空」的数据过大，未记入撤销记录，无法撤销"));
+    // The earlier step's row is gone with the rest: its undo is refused.
+    focusGrid();
+    undoKey();
+    EXPECT_EQ(errorShown(), QStringLiteral("表 StdItems 中 rowid 为 2 的行在撤销前已被删除，撤销未执行。"));
+    EXPECT_EQ(image().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UndoBoundTest, ::testing::Values(MessageResult::Yes, MessageResult::No),
+                         [](const ::testing::TestParamInfo<MessageResult> &info) {
+                             return info.param == MessageResult::Yes ? std::string("GoOn") : std::string("Decline");
+                         });
 
 } // namespace
 } // namespace torvik::app

@@ -202,7 +202,8 @@ TEST_F(TorvikDb, WrongCommandLinesExitWithTwo)
         {"decrypt", path},
         {"check"},
         {"check", path, "--pasword", "x"},
-        {"sql", path},
+        // With no statement, sql reads a script from standard input.
+        {"sql", path, "select 1", "--script", "s.sql"},
         {"sql", path, "select 1; select 2"},
         {"sql", path, "--password"},
         {"export", path, "StdItems"},
@@ -222,7 +223,8 @@ TEST_F(TorvikDb, HelpDescribesEverySubcommand)
     const ProcessResult run = torvikDb({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char *synopsis : {"encrypt FILE --password P [--old-password O]", "decrypt FILE --password P",
-                                 "sql FILE [--password P] [--raw] \"STATEMENT\"", "check FILE [--password P]",
+                                 "sql FILE [--password P] [--raw] [\"STATEMENT\" | --script PATH]", "check FILE [--password P]",
+                                 "diff A B [--table T]... [--key COLUMNS] [--password P] [--password-b Q] [--summary | --format text|sql]",
                                  "export FILE TABLE OUT [--separator C] [--titles] [--format text|xml|html] [--password P]",
                                  "import FILE TABLE IN [--separator C | --paradox] [--password P]"})
         EXPECT_NE(run.out.find(synopsis), std::string::npos) << synopsis;

@@ -148,10 +148,11 @@ TEST_F(WriteHistory, PostedCellThroughTheTableIsUndoneAndRedone)
     }
     const TableImage after = image();
     ASSERT_NE(before, after);
-    EXPECT_EQ(history->undoLabel(), "post");
+    EXPECT_EQ(history->undoStep().label, "post");
+    EXPECT_EQ(history->undoStep().rows, 1u);
     history->undo();
     EXPECT_EQ(image(), before);
-    EXPECT_EQ(history->redoLabel(), "post");
+    EXPECT_EQ(history->redoStep().label, "post");
     history->redo();
     EXPECT_EQ(image(), after);
 }
@@ -179,12 +180,12 @@ struct OtherProgramCase {
     const char *step;
     bool undoFirst; // the refused one is then a redo
     const char *otherProgram;
-    int64_t rowid;
+    const char16_t *message; // %s: the action, 撤销 or 重做
 };
 
 class WriteHistoryRefusal : public WriteHistory, public ::testing::WithParamInterface<OtherProgramCase> {};
 
-TEST_P(WriteHistoryRefusal, RowChangedByAnotherProgramRefusesTheWholeStep)
+TEST_P(WriteHistoryRefusal, FieldOrRowTheStepWroteChangedSinceRefusesTheWholeStep)
 {
     const OtherProgramCase &c = GetParam();
     create(kItems);
@@ -195,8 +196,7 @@ TEST_P(WriteHistoryRefusal, RowChangedByAnotherProgramRefusesTheWholeStep)
     const TableImage before = image();
     const std::string action = c.undoFirst ? gbk(u"重做") : gbk(u"撤销");
     const auto message = thrownMessage<EDatabaseError>([&] { c.undoFirst ? history->redo() : history->undo(); });
-    EXPECT_EQ(message, formatMessage(gbk(u"表 StdItems 中 rowid 为 %s 的行在%s前已被其他程序修改，%s未执行。"),
-                                     {std::to_string(c.rowid), action, action}));
+    EXPECT_EQ(message, formatMessage(gbk(c.message), {action, action}));
     // Nothing changed, the rows the step walked before the refused one
     // included; the step stays in the history.
     EXPECT_EQ(imageDifferences(before, image()), "");
@@ -207,17 +207,104 @@ TEST_P(WriteHistoryRefusal, RowChangedByAnotherProgramRefusesTheWholeStep)
 INSTANTIATE_TEST_SUITE_P(
     OtherProgram, WriteHistoryRefusal,
     ::testing::Values(
-        OtherProgramCase{"UpdatedRow", "update StdItems set Price = Price + 1", false,
-                         "update StdItems set Price = 7 where rowid = 2", 2},
-        OtherProgramCase{"StorageClassOnly", "update StdItems set Price = Price + 1", false,
-                         "update StdItems set Name = CAST(Name AS BLOB) where rowid = 3", 3},
-        OtherProgramCase{"DeletedRow", "insert into StdItems(rowid, Name) values (9, 'n')", false,
-                         "delete from StdItems where rowid = 9", 9},
+        OtherProgramCase{"UpdatedField", "update StdItems set Price = Price + 1", false,
+                         "update StdItems set Price = 7 where rowid = 2",
+                         u"表 StdItems 中 rowid 为 2 的行的 Price 在%s前已被改动，%s未执行。"},
+        OtherProgramCase{"StorageClassOfTheField", "update StdItems set Price = Price + 1", false,
+                         "update StdItems set Price = CAST(Price AS BLOB) where rowid = 3",
+                         u"表 StdItems 中 rowid 为 3 的行的 Price 在%s前已被改动，%s未执行。"},
+        OtherProgramCase{"UpdatedRowDeleted", "update StdItems set Price = Price + 1", false,
+                         "delete from StdItems where rowid = 4",
+                         u"表 StdItems 中 rowid 为 4 的行在%s前已被删除，%s未执行。"},
+        OtherProgramCase{"InsertedRowDeleted", "insert into StdItems(rowid, Name) values (9, 'n')", false,
+                         "delete from StdItems where rowid = 9",
+                         u"表 StdItems 中 rowid 为 9 的行在%s前已被删除，%s未执行。"},
+        OtherProgramCase{"InsertedRowChangedInAnyField", "insert into StdItems(rowid, Name) values (9, 'n')", false,
+                         "update StdItems set Jin = 1 where rowid = 9",
+                         u"表 StdItems 中 rowid 为 9 的行的 Jin 在%s前已被改动，%s未执行。"},
         OtherProgramCase{"RowidTakenAgain", "delete from StdItems where rowid >= 4", false,
-                         "insert into StdItems(rowid, Name) values (4, 'other')", 4},
-        OtherProgramCase{"RedoOverTakenRowid", "delete from StdItems where rowid = 5", true,
-                         "update StdItems set Name = 'other' where rowid = 5", 5}),
+                         "insert into StdItems(rowid, Name) values (4, 'other')",
+                         u"表 StdItems 中 rowid 为 4 的行无法写回：rowid 4 已被另一行（rowid 为 4）占用，%s未执行。"},
+        OtherProgramCase{"RedoOfADeleteOverAChangedRow", "delete from StdItems where rowid = 5", true,
+                         "update StdItems set Name = 'other' where rowid = 5",
+                         u"表 StdItems 中 rowid 为 5 的行的 Name 在%s前已被改动，%s未执行。"},
+        OtherProgramCase{"RedoOverAChangedField", "update StdItems set Weight = 9 where rowid = 1", true,
+                         "update StdItems set Weight = 1.25 where rowid = 1",
+                         u"表 StdItems 中 rowid 为 1 的行的 Weight 在%s前已被改动，%s未执行。"}),
     [](const ::testing::TestParamInfo<OtherProgramCase> &info) { return std::string(info.param.name); });
+
+struct OtherFieldCase {
+    const char *name;
+    const char *step;
+    const char *otherProgram; // changes fields the step did not write
+    bool redo;                // undone before the other program writes, then redone
+};
+
+class WriteHistoryOtherFields : public WriteHistory, public ::testing::WithParamInterface<OtherFieldCase> {};
+
+TEST_P(WriteHistoryOtherFields, OtherProgramsFieldsStayWhenTheStepIsReplayed)
+{
+    const OtherFieldCase &c = GetParam();
+    create(kItems);
+    step(c.step);
+    if (c.redo)
+        history->undo();
+    execOnFile(path, c.otherProgram);
+    c.redo ? history->redo() : history->undo();
+
+    // The file the step and the other program together make, the step
+    // replayed as asked: the first file's rows again, from scratch.
+    const QString expectedPath = dir.path("expected.db");
+    execRaw(expectedPath, kItems);
+    if (c.redo)
+        execRaw(expectedPath, c.step);
+    execOnFile(expectedPath, c.otherProgram);
+    EXPECT_EQ(imageDifferences(tableImage(expectedPath, "StdItems"), image()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherProgram, WriteHistoryOtherFields,
+    ::testing::Values(
+        OtherFieldCase{"UndoKeepsAnotherColumnOfTheSameRows", "update StdItems set Price = Price * 2",
+                       "update StdItems set Name = CAST(Name AS BLOB), Jin = 2.5 where rowid in (1, 3)", false},
+        OtherFieldCase{"UndoKeepsANullAndAText", "update StdItems set Weight = Weight + 1 where rowid <= 2",
+                       "update StdItems set Jin = NULL, Price = 'text' where rowid = 2", false},
+        OtherFieldCase{"RedoKeepsAnotherColumn", "update StdItems set Jin = 7 where rowid = 4",
+                       "update StdItems set Price = 9223372036854775807, Weight = x'' where rowid = 4", true}),
+    [](const ::testing::TestParamInfo<OtherFieldCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WriteHistory, RefusalNamesTheRowByItsKeyAndTheFieldAsTheUserSeesThem)
+{
+    create(kItems);
+    history->setRowNaming({[](const std::string &table) { return table == "StdItems" ? "Idx" : ""; },
+                           [](const std::string &, int column, const std::string &name) {
+                               return name + "#" + std::to_string(column);
+                           }});
+    step("update StdItems set Price = 1; delete from StdItems where rowid = 5");
+    execOnFile(path, "update StdItems set Price = 2 where rowid = 3; insert into StdItems(rowid, Idx) values (5, 50)");
+    // Walked back, the delete comes first.
+    EXPECT_EQ(thrownMessage<EDatabaseError>([&] { history->undo(); }),
+              gbk(u"表 StdItems 中 Idx 为 5 的行无法写回：rowid 5 已被另一行（Idx 为 50）占用，撤销未执行。"));
+    execOnFile(path, "delete from StdItems where rowid = 5");
+    EXPECT_EQ(thrownMessage<EDatabaseError>([&] { history->undo(); }),
+              gbk(u"表 StdItems 中 Idx 为 3 的行的 Price#2 在撤销前已被改动，撤销未执行。"));
+}
+
+TEST_F(WriteHistory, OnlyTheChangedFieldsOfChangedRowsAreKept)
+{
+    create(kBig);
+    // Rows 1..600 hold Price 3..1800; those already 900 or more stay as they are.
+    step("update Big set Price = max(Price, 900)", "cap");
+    EXPECT_EQ(history->undoStep().rows, 299u);
+    step("update Big set Name = Name", "same");
+    EXPECT_EQ(history->undoStep().label, "cap") << "a write that changed nothing is no step";
+    history->clear();
+    step("update Big set Price = Price + 1", "one column");
+    ASSERT_EQ(history->undoStep().rows, 600u);
+    // A rowid, a column and two short integers: a dozen bytes a row, not
+    // two row images.
+    EXPECT_LE(history->bytes(), 600u * 16);
+}
 
 TEST_F(WriteHistory, OnlyStepsAreKeptAndANewStepEndsRedo)
 {
@@ -236,7 +323,7 @@ TEST_F(WriteHistory, OnlyStepsAreKeptAndANewStepEndsRedo)
     EXPECT_EQ(queryValue(path, "select Price from StdItems where rowid = 1"), "2");
     step("update StdItems set Price = 4 where rowid = 2", "c");
     EXPECT_FALSE(history->canRedo());
-    EXPECT_EQ(history->undoLabel(), "c");
+    EXPECT_EQ(history->undoStep().label, "c");
 }
 
 TEST_F(WriteHistory, FailedStepIsDiscardedAndTheOneBeforeStaysUndoable)
@@ -274,7 +361,7 @@ TEST_F(WriteHistory, JoinedStepFailingTakesBackOnlyItsOwnRows)
         committed = image("U");
     }
     ASSERT_EQ(history->undoCount(), 1u);
-    EXPECT_EQ(history->undoLabel(), "outer");
+    EXPECT_EQ(history->undoStep().label, "outer");
     history->undo();
     EXPECT_EQ(imageDifferences(before, image("U")), "");
     history->redo();
@@ -297,11 +384,11 @@ TEST_F(WriteHistory, TablePostsAndDeletesAreStepsOfTheirOwn)
     table.First();
     table.Delete();
     ASSERT_EQ(history->undoCount(), 3u);
-    EXPECT_EQ(history->undoLabel(), gbk(u"删除行"));
+    EXPECT_EQ(history->undoStep().label, gbk(u"删除"));
     history->undo();
-    EXPECT_EQ(history->undoLabel(), gbk(u"插入行"));
+    EXPECT_EQ(history->undoStep().label, gbk(u"插入"));
     history->undo();
-    EXPECT_EQ(history->undoLabel(), gbk(u"修改行"));
+    EXPECT_EQ(history->undoStep().label, gbk(u"修改"));
     history->undo();
     EXPECT_EQ(imageDifferences(before, image()), "");
 }
@@ -327,8 +414,8 @@ TEST_F(WriteHistory, BoundsDropTheOldestStepsAndSaySoOnce)
     for (int i = 1; i <= 5; ++i)
         step("update StdItems set Price = " + std::to_string(1000 + i) + " where rowid = " + std::to_string(i));
     EXPECT_EQ(history->undoCount(), 3u);
-    EXPECT_TRUE(history->takeDroppedNotice());
-    EXPECT_FALSE(history->takeDroppedNotice());
+    EXPECT_EQ(history->takeNotice().droppedSteps, 2u);
+    EXPECT_FALSE(history->takeNotice().any());
     while (history->canUndo())
         history->undo();
     // Steps 1 and 2 stay in the file.
@@ -342,16 +429,61 @@ TEST_F(WriteHistory, BoundsDropTheOldestStepsAndSaySoOnce)
     const size_t one = history->bytes();
     history->setLimits(100, one * 2 + one / 2);
     step("update StdItems set Price = 2 where rowid = 1");
-    EXPECT_FALSE(history->takeDroppedNotice());
+    EXPECT_FALSE(history->takeNotice().any());
     step("update StdItems set Price = 3 where rowid = 1");
     EXPECT_EQ(history->undoCount(), 2u);
-    EXPECT_TRUE(history->takeDroppedNotice());
+    EXPECT_EQ(history->takeNotice().droppedSteps, 1u);
     EXPECT_LE(history->bytes(), one * 2 + one / 2);
 
-    // A step larger than the whole bound is not kept, nor anything before it.
-    step("update StdItems set Name = zeroblob(5000) where rowid = 1");
-    EXPECT_FALSE(history->canUndo());
-    EXPECT_TRUE(history->takeDroppedNotice());
+    // A step larger than the whole bound is not kept; the steps before it
+    // are, and an undo of them checks the fields it wrote.
+    step("update StdItems set Name = zeroblob(5000) where rowid = 1", "huge");
+    EXPECT_EQ(history->undoCount(), 2u);
+    const THistoryNotice notice = history->takeNotice();
+    EXPECT_EQ(notice.unkeptStep, "huge");
+    EXPECT_EQ(notice.droppedSteps, 0u);
+    history->undo();
+    EXPECT_EQ(queryValue(path, "select quote(Price) || quote(Name) from StdItems where rowid = 1"),
+              "2X'" + std::string(10000, '0') + "'");
+}
+
+TEST_F(WriteHistory, PlannedStepIsNamedOrNotKeptAndAPlanForAnotherStepLapses)
+{
+    create(kItems);
+    history->planNextStep({"bulk", "bulk Price", true});
+    step("update StdItems set Price = 1 where rowid = 1", "bulk");
+    EXPECT_EQ(history->undoStep().label, "bulk Price");
+
+    history->planNextStep({"clear", "", false});
+    step("delete from StdItems where rowid = 2", "clear");
+    EXPECT_EQ(history->undoStep().label, "bulk Price") << "the unkept step is not offered";
+    EXPECT_EQ(history->takeNotice().unkeptStep, "clear");
+
+    // A command that failed before its step leaves its plan to no other.
+    history->planNextStep({"clear", "", false});
+    step("update StdItems set Price = 2 where rowid = 3", "post");
+    step("delete from StdItems where rowid = 4", "clear");
+    EXPECT_EQ(history->undoStep().label, "clear");
+    EXPECT_EQ(history->undoCount(), 3u);
+    EXPECT_FALSE(history->takeNotice().any());
+}
+
+TEST_F(WriteHistory, EstimateOfAStepIsCloseToWhatItKeeps)
+{
+    create(kBig);
+    struct Case {
+        const char *sql;
+        std::vector<std::string> columns;
+    };
+    for (const Case &c : {Case{"update Big set Price = Price + 7", {"Price"}}, Case{"delete from Big", {}}}) {
+        history->clear();
+        const size_t estimate = history->estimateStepBytes("Big", 600, c.columns);
+        step(c.sql);
+        const size_t kept = history->bytes();
+        EXPECT_GE(estimate * 2, kept) << c.sql;
+        EXPECT_LE(estimate, kept * 2) << c.sql;
+        history->undo();
+    }
 }
 
 TEST_F(WriteHistory, ClosingTheConnectionEndsTheHistoryAndReopeningRecordsAgain)
