@@ -84,7 +84,7 @@ RowCopyCount copyRowsHere(dataset::TSqliteDB &here, const ComparedFile &other, c
     const ComparedFile thisFile(here.Database().toStdString(), here.Handle());
     RowCopyCount count;
     dataset::TWriteStep step(here.WriteHistory(), stepLabel);
-    dataset::InTransaction(here, [&] { here.BeginImmediate(); }, [&] {
+    dataset::InTransaction(here, dataset::TBegin::Immediate, [&] {
         // Only the compared columns are read and written: a column only the
         // other file has is not brought across.
         ComparePlan compared = plan;

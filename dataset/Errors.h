@@ -31,6 +31,18 @@ public:
     using EDatasetLayerError::EDatasetLayerError;
 };
 
+// Another program held the file past the connection's busy time-out; the
+// statement changed nothing.
+class EFileInUse : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// What the user reads when the file stayed locked past the time-out: in
+// Chinese, that another program uses the file and nothing changed, then the
+// engine's own text.
+std::string fileInUseMessage(const std::string &engineMessage);
+
 // A text that does not convert to the number or Boolean it should hold.
 class EConvertError : public EDatasetLayerError {
 public:

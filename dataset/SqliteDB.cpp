@@ -18,6 +18,7 @@
 #include "text/Gbk.h"
 
 #include <QCollator>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -25,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 
 namespace torvik::dataset {
@@ -116,7 +118,46 @@ void TSqliteDB::setTimeOut(int milliseconds)
 {
     timeOut_ = milliseconds;
     if (connected_ && handle_)
-        sqlite3_busy_timeout(handle_.get(), milliseconds > 0 ? milliseconds : 0);
+        applyTimeOut();
+}
+
+void TSqliteDB::applyTimeOut()
+{
+    // The engine's own busy_timeout sleeps in one piece as far as the user
+    // sees: the window would not paint for the whole time-out.
+    sqlite3_busy_handler(handle_.get(), timeOut_ > 0 ? &TSqliteDB::busyHandler : nullptr, this);
+}
+
+int TSqliteDB::busyHandler(void *self, int attempt)
+{
+    return static_cast<TSqliteDB *>(self)->waitForLock(attempt) ? 1 : 0;
+}
+
+bool TSqliteDB::waitForLock(int attempt)
+{
+    // Short enough that a window paints smoothly, long enough that the
+    // engine does not spin on the lock.
+    constexpr int64_t kSliceMs = 20;
+    if (!waitsForLocks_ || inBusyHandler_)
+        return false;
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (attempt == 0)
+        lockWaitStartMs_ = now;
+    const int64_t left = timeOut_ - (now - lockWaitStartMs_);
+    if (left <= 0)
+        return false;
+    inBusyHandler_ = true;
+    QThread::msleep(static_cast<unsigned long>(std::min(left, kSliceMs)));
+    try {
+        lockWaitSlice();
+    } catch (...) {
+        // Painting failed; the wait goes on, and the engine must not be
+        // unwound through.
+        reportErrorLater(std::current_exception());
+    }
+    inBusyHandler_ = false;
+    return true;
 }
 
 void TSqliteDB::setDatabase(const QString &value)
@@ -224,7 +265,7 @@ void TSqliteDB::openDatabase()
     if (executeInlineSQL_ && inlineSQL_)
         runInlineSQL();
     if (connected_ && timeOut_ > 0)
-        sqlite3_busy_timeout(handle_.get(), timeOut_);
+        applyTimeOut();
 }
 
 void TSqliteDB::setKeepWriteHistory(bool keep)
@@ -249,7 +290,7 @@ void TSqliteDB::runInlineSQL()
     std::string text;
     for (const std::string &line : inlineSQL_->SQL())
         text += line + "\r\n";
-    InTransaction(*this, [this] { StartTransaction(); }, [&] { ExecSQL(text); });
+    InTransaction(*this, std::string(), [&] { ExecSQL(text); });
 }
 
 void TSqliteDB::registerQuery(TSqliteBaseQuery &query)
@@ -287,9 +328,15 @@ TWriteMark TSqliteDB::WriteMark(const std::string &table)
     TWriteMark mark;
     if (!handle_)
         return mark;
+    // Asked without waiting for a lock; an unknown version equals no other,
+    // so rows read before are read again rather than trusted.
+    static int64_t unknownVersions = -1;
+    mark.dataVersion = --unknownVersions;
+    const TNoLockWait quickly(*this);
     const engine::StatementHandle statement = CompileQuietly("pragma data_version");
     if (sqlite3_step(statement.get()) == SQLITE_ROW)
         mark.dataVersion = sqlite3_column_int64(statement.get(), 0);
+    sqlite3_reset(statement.get());
     return OwnWriteMark(table, mark);
 }
 
@@ -357,8 +404,20 @@ std::string TSqliteDB::EngineMessage() const
     return handle_ ? codec::engineErrorMessage(handle_.get()) : "not connected";
 }
 
+bool TSqliteDB::FailedOnLock() const
+{
+    return handle_ && (sqlite3_errcode(handle_.get()) & 0xFF) == SQLITE_BUSY;
+}
+
+std::string TSqliteDB::UserEngineMessage() const
+{
+    return FailedOnLock() ? fileInUseMessage(EngineMessage()) : EngineMessage();
+}
+
 std::string TSqliteDB::engineErrorMessage() const
 {
+    if (FailedOnLock())
+        return fileInUseMessage(EngineMessage());
     std::string message = EngineMessage();
     if (message.size() > 255)
         message.resize(255);
@@ -367,7 +426,15 @@ std::string TSqliteDB::engineErrorMessage() const
 
 void TSqliteDB::RaiseEngineError()
 {
+    if (FailedOnLock())
+        throw EFileInUse(engineErrorMessage());
     throw EDatabaseError(engineErrorMessage());
+}
+
+void TSqliteDB::RaiseEngineErrorFor(const std::string &sql)
+{
+    lastSQL_ = sql;
+    RaiseEngineError();
 }
 
 int TSqliteDB::runStatement(sqlite3_stmt *statement, const std::vector<std::string> &parameterNames,
@@ -433,6 +500,8 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const st
         return 0;
     if (!handle_)
         RaiseEngineError();
+    if (inBusyHandler_)
+        throw EFileInUse(fileInUseMessage({}));
     FinishPendingReads();
 
     int result = 0;
@@ -487,6 +556,7 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const st
             rc = stepResult;
         if (rc != SQLITE_OK) {
             const std::string message = engineErrorMessage();
+            const bool onLock = FailedOnLock();
             if (entry)
                 statements_->Remove(entry);
             if (rc == SQLITE_SCHEMA && entry && !recompiled) {
@@ -494,6 +564,8 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const st
                 // The kept statement predates a schema change: compile it anew.
                 continue;
             }
+            if (onLock)
+                throw EFileInUse(message);
             throw EDatabaseError(message);
         }
         result = rc;

@@ -4,6 +4,7 @@
 #include "dataset/Errors.h"
 #include "dataset/RowFunction.h"
 #include "dataset/SqliteDB.h"
+#include "dataset/Transaction.h"
 #include "query/BoundStatement.h"
 #include "query/BulkRowFunction.h"
 #include "query/QueryErrors.h"
@@ -180,8 +181,10 @@ BulkResult applyBulkChange(dataset::TSqliteDB &db, const BulkChange &change, con
     if (progress && rowsPerStep > 0)
         function.setProgress(rowsPerStep, std::move(progress));
     BulkResult result;
-    db.ExecSQL(std::string("savepoint ") + kSavepoint);
-    try {
+    // Begun as a write: another program's lock is waited for before the
+    // first row, and a refusal takes every row back.
+    dataset::TSavepoint savepoint(db, kSavepoint);
+    {
         const engine::StatementHandle statement = db.CompileStatement(sql);
         const int next = bindValue(db, statement.get(), change, function);
         bindScope(db, statement.get(), next, rows);
@@ -189,6 +192,8 @@ BulkResult applyBulkChange(dataset::TSqliteDB &db, const BulkChange &change, con
         stepOver(statement.get(), next, rows, [] { return true; });
         // The legacy interface names the real failure only once reset.
         if (const int rc = sqlite3_reset(statement.get()); rc != SQLITE_OK) {
+            if (db.FailedOnLock())
+                db.RaiseEngineErrorFor(sql);
             if (const auto &refusal = function.refusal())
                 throw EBulkChangeRefused(refusal->rowid, text::toGbk(refusal->reason));
             if ((rc & 0xff) == SQLITE_CONSTRAINT && function.lastRowid())
@@ -196,16 +201,8 @@ BulkResult applyBulkChange(dataset::TSqliteDB &db, const BulkChange &change, con
             raiseStatementError(db, sql);
         }
         result.rowsSet = sqlite3_total_changes64(db.Handle()) - changesBefore;
-    } catch (...) {
-        try {
-            db.ExecSQL(std::string("rollback to ") + kSavepoint);
-            db.ExecSQL(std::string("release ") + kSavepoint);
-        } catch (...) {
-            // The failure that ended the change is the one to report.
-        }
-        throw;
     }
-    db.ExecSQL(std::string("release ") + kSavepoint);
+    savepoint.commit();
     result.rowsKept = function.rowsKept();
     return result;
 }
