@@ -197,6 +197,8 @@ QIcon commandIcon(CommandIcon which)
     case CommandIcon::Import: return documentWithArrow(0, 0.2);
     case CommandIcon::Encrypt: return documentWithPadlock(false);
     case CommandIcon::Decrypt: return documentWithPadlock(true);
+    // Two files side by side.
+    case CommandIcon::Compare: return windows({{0.02, 0.12, 0.42, 0.84}, {0.56, 0.04, 0.42, 0.84}});
     case CommandIcon::Undo: return QIcon::fromTheme(QStringLiteral("edit-undo"), turningArrow(false));
     case CommandIcon::Redo: return QIcon::fromTheme(QStringLiteral("edit-redo"), turningArrow(true));
     case CommandIcon::Cut: return themedIcon(QStringLiteral("edit-cut"), QStringLiteral("edit-cut"));

@@ -17,6 +17,7 @@ enum class CommandIcon {
     Import,
     Encrypt,
     Decrypt,
+    Compare,
     Undo,
     Redo,
     Cut,

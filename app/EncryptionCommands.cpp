@@ -38,7 +38,7 @@ bool rekeyWindowDatabase(dbwindow::TFrmDBMain &window, const std::string &passwo
     }
     if (rekeyed)
         return true;
-    ui::modalUi().message({&window, QStringLiteral("错误"), failurePrefix + text::fromGbk(connection.EngineMessage()),
+    ui::modalUi().message({&window, QStringLiteral("错误"), failurePrefix + text::fromGbk(connection.UserEngineMessage()),
                            ui::MessageIcon::Error, ui::MessageButtons::Ok});
     return false;
 }

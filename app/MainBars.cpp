@@ -38,6 +38,8 @@ void TMainForm::createMenus()
     fileMenu->addAction(encryptAction);
     fileMenu->addAction(decryptAction);
     fileMenu->addSeparator();
+    fileMenu->addAction(compareAction);
+    fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
 
     editMenu = addTopMenu(menus, "Edit1", QStringLiteral("编辑(&E)"), QStringLiteral("Edit commands"));

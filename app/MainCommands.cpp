@@ -42,6 +42,8 @@ void TMainForm::createCommands()
          CommandIcon::Encrypt},
         {&TMainForm::decryptAction, "ActDecryptDatabase", u"解密数据库", u"解密数据库", {}, 3,
          CommandIcon::Decrypt},
+        {&TMainForm::compareAction, "CompareDatabase1", u"比较数据库(&D)…",
+         u"比较数据库|与另一个数据库文件比较，把对方的行复制到本库", {}, -1, CommandIcon::Compare},
         {&TMainForm::undoAction, "EditUndo1", u"撤销(&U)", u"撤销|撤销上一次写入文件的修改",
          QKeySequence(Qt::CTRL | Qt::Key_Z), -1, CommandIcon::Undo},
         {&TMainForm::redoAction, "EditRedo1", u"重做(&R)", u"重做|重做上一次撤销的修改", QKeySequence(Qt::CTRL | Qt::Key_Y),
@@ -81,6 +83,7 @@ void TMainForm::createCommands()
     connect(closeAction, &QAction::triggered, this, ui::guarded([this] { mdi_->closeActiveSubWindow(); }));
     connect(exitAction, &QAction::triggered, this, ui::guarded(this, &TMainForm::exitApplication));
     connect(aboutAction, &QAction::triggered, this, ui::guarded(this, &TMainForm::showAbout));
+    connect(compareAction, &QAction::triggered, this, ui::guarded(this, &TMainForm::compareActiveDatabase));
 
     redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(undoAction, &QAction::triggered, this, ui::guarded(this, &TMainForm::undoInActiveWindow));
@@ -97,6 +100,7 @@ void TMainForm::createCommands()
 
     for (QAction *command : {exportAction, importAction, encryptAction, decryptAction})
         connect(command, &QAction::triggered, this, ui::guarded([this, command](bool) { runDatabaseCommand(command); }));
+    compareAction->setEnabled(false);
     undoAction->setEnabled(false);
     redoAction->setEnabled(false);
     cutAction->setEnabled(false);

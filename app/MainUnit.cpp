@@ -188,6 +188,7 @@ void TMainForm::updateCommands()
     copyAction->setEnabled(canCopyFocusedText());
     pasteAction->setEnabled(clipboardHoldsText());
     updateDatabaseCommands();
+    updateCompareCommand();
     updateUndoCommands();
 }
 

@@ -41,6 +41,7 @@ public:
     QAction *importAction = nullptr;
     QAction *encryptAction = nullptr;
     QAction *decryptAction = nullptr;
+    QAction *compareAction = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
     QAction *cutAction = nullptr;
@@ -84,7 +85,11 @@ public:
     // follow the active database window, encrypt and decrypt only while it is
     // not minimised.
     void updateDatabaseCommands();
-    // Undo and redo follow the active database window's history.
+    // 文件 → 比较数据库…: the active database window's file with another.
+    void compareActiveDatabase();
+    void updateCompareCommand();
+    // Undo and redo follow the active database window's history (also while
+    // the comparison of its file is the active window).
     void updateUndoCommands();
     void undoInActiveWindow();
     void redoInActiveWindow();

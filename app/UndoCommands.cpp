@@ -3,6 +3,7 @@
 
 #include "app/MainUnit.h"
 #include "app/StatusNote.h"
+#include "comparewindow/CompareCommand.h"
 #include "dbwindow/DBCUnitWin.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ void TMainForm::watchWriteHistory(dbwindow::TFrmDBMain *window)
 
 void TMainForm::updateUndoCommands()
 {
-    const dbwindow::TFrmDBMain *window = activeDatabaseWindow();
+    const dbwindow::TFrmDBMain *window = comparewindow::databaseWindowOfActiveChild(*mdi_);
     undoAction->setEnabled(window && window->canUndo());
     redoAction->setEnabled(window && window->canRedo());
     nameStep(undoAction, QStringLiteral("撤销"), QLatin1Char('U'), window ? window->undoDescription() : QString());
@@ -41,7 +42,7 @@ void TMainForm::updateUndoCommands()
 
 void TMainForm::undoInActiveWindow()
 {
-    if (dbwindow::TFrmDBMain *window = activeDatabaseWindow()) {
+    if (dbwindow::TFrmDBMain *window = comparewindow::databaseWindowOfActiveChild(*mdi_)) {
         const QString step = window->undo();
         if (!step.isEmpty())
             tellInStatusBar(*window, QStringLiteral("已撤销：%1").arg(step));
@@ -50,7 +51,7 @@ void TMainForm::undoInActiveWindow()
 
 void TMainForm::redoInActiveWindow()
 {
-    if (dbwindow::TFrmDBMain *window = activeDatabaseWindow()) {
+    if (dbwindow::TFrmDBMain *window = comparewindow::databaseWindowOfActiveChild(*mdi_)) {
         const QString step = window->redo();
         if (!step.isEmpty())
             tellInStatusBar(*window, QStringLiteral("已重做：%1").arg(step));

@@ -63,6 +63,15 @@ inline void fillStdItems(sqlite3 *db, int rows)
 
 // A new database file holding the item table with `rows` rows; `then` runs on
 // the open connection before it closes (for a benchmark's own changes).
+// A file holding the item table and no rows: the target of an import.
+inline void createEmptyItems(const std::string &path)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path.c_str(), &db), db, "open");
+    check(sqlite3_exec(db, kStdItemsSchema, nullptr, nullptr, nullptr), db, "create");
+    sqlite3_close(db);
+}
+
 template <class Then = void (*)(sqlite3 *)>
 inline void writeItemsFile(const std::string &file, int rows, Then then = [](sqlite3 *) {})
 {

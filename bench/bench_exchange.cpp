@@ -4,6 +4,7 @@
 // platform, with its peak memory.
 
 #include "bench/BenchSupport.h"
+#include "bench/MeasuredRun.h"
 #include "dataset/DataSource.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
@@ -25,14 +26,10 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 using namespace torvik;
+using bench::measured;
+using bench::Run;
 
 namespace {
 
@@ -43,55 +40,12 @@ int rowCount()
     return rows > 0 ? rows : 1000000;
 }
 
-struct Run {
-    double seconds = 0;
-    long long peakBytes = 0; // the child's peak resident memory
-};
-
-// Runs a program to its end, its output into a file when given (else
-// dropped); answers
-// the seconds it took and the most memory it held.
-Run measured(const QString &program, const QStringList &args, const QString &outputFile = {})
-{
-    std::vector<std::string> words{program.toStdString()};
-    for (const QString &arg : args)
-        words.push_back(arg.toStdString());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = outputFile.toStdString();
-    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bench::Stopwatch clock;
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error(words[0] + " could not be started");
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(words[0] + " " + words[1] + " failed");
-    return {clock.seconds(), (long long)usage.ru_maxrss * 1024};
-}
-
 double timed(const QString &program, const QStringList &args, const QString &outputFile = {})
 {
     return measured(program, args, outputFile).seconds;
 }
 
 constexpr double kMemoryGoal = 100.0 * 1024 * 1024;
-
-void createEmptyItems(const std::string &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    bench::check(sqlite3_exec(db, bench::kStdItemsSchema, nullptr, nullptr, nullptr), db, "create");
-    sqlite3_close(db);
-}
 
 long long peakResidentBytes()
 {
@@ -172,7 +126,7 @@ int main(int argc, char **argv)
     const std::string cliCopy = dir.filePath("cli.db").toStdString();
     const std::string editorCopy = dir.filePath("editor.db").toStdString();
     for (const std::string &copy : {shellCopy, cliCopy, editorCopy})
-        createEmptyItems(copy);
+        bench::createEmptyItems(copy);
     const double shellImport = timed("sqlite3", {QString::fromStdString(shellCopy), ".mode csv", ".separator ;",
                                                  ".import " + exported + " StdItems"});
     const Run cliImport =

@@ -27,16 +27,30 @@ Arguments::Arguments(const std::vector<std::string> &words, const std::vector<Op
         const QString name = QString::fromStdString(spec.name);
         if (!parser.isSet(name))
             continue;
-        options_.emplace_back(spec.name, spec.valueName.empty() ? std::string() : parser.value(name).toStdString());
+        if (spec.valueName.empty()) {
+            options_.emplace_back(spec.name, std::string());
+            continue;
+        }
+        for (const QString &value : parser.values(name))
+            options_.emplace_back(spec.name, value.toStdString());
     }
 }
 
 std::optional<std::string> Arguments::option(const std::string &name) const
 {
+    for (auto it = options_.rbegin(); it != options_.rend(); ++it)
+        if (it->first == name)
+            return it->second;
+    return std::nullopt;
+}
+
+std::vector<std::string> Arguments::values(const std::string &name) const
+{
+    std::vector<std::string> given;
     for (const auto &[optionName, value] : options_)
         if (optionName == name)
-            return value;
-    return std::nullopt;
+            given.push_back(value);
+    return given;
 }
 
 bool Arguments::flag(const std::string &name) const

@@ -26,6 +26,8 @@ public:
     const std::vector<std::string> &positional() const { return positional_; }
     // The option's value (UTF-8); the last one when given twice.
     std::optional<std::string> option(const std::string &name) const;
+    // Every value of an option that may be given more than once, in order.
+    std::vector<std::string> values(const std::string &name) const;
     bool flag(const std::string &name) const;
     // The option's value; throws UsageError(message) when it is missing or empty.
     std::string nonEmptyOption(const std::string &name, const std::string &message) const;

@@ -6,14 +6,15 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <utility>
 
 namespace torvik::cli {
 
-char separatorOption(const std::optional<std::string> &value)
+char separatorOption(const std::optional<std::string> &value, char byDefault)
 {
     if (!value)
-        return ';';
+        return byDefault;
     if (*value == "tab")
         return '\t';
     // One byte, as the editor's box allows: a wider character would split.
@@ -21,6 +22,23 @@ char separatorOption(const std::optional<std::string> &value)
         || static_cast<unsigned char>((*value)[0]) >= 0x7F)
         throw UsageError("--separator takes one printable ASCII character or the word tab");
     return (*value)[0];
+}
+
+exchange::CsvEncoding encodingOption(const std::optional<std::string> &value)
+{
+    if (!value)
+        return exchange::CsvEncoding::Utf8;
+    const std::optional<exchange::CsvEncoding> encoding = exchange::csvEncodingNamed(QString::fromUtf8(value->c_str()));
+    if (!encoding)
+        throw UsageError("--encoding is utf-8 or gbk");
+    return *encoding;
+}
+
+void printNotes(const QStringList &notes)
+{
+    for (const QString &note : notes)
+        std::printf("note: %s\n", note.toUtf8().constData());
+    std::fflush(stdout);
 }
 
 namespace {

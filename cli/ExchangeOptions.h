@@ -6,8 +6,10 @@
 #include "cli/CliDatabase.h"
 
 #include "dataset/SqliteTable.h"
+#include "exchange/CsvFormat.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -16,7 +18,13 @@ namespace torvik::cli {
 
 // --separator: one printable ASCII character, or the word "tab"; ";" when
 // not given. Throws UsageError.
-char separatorOption(const std::optional<std::string> &value);
+char separatorOption(const std::optional<std::string> &value, char byDefault = ';');
+
+// --encoding for CSV: utf-8 (the default) or gbk. Throws UsageError.
+exchange::CsvEncoding encodingOption(const std::optional<std::string> &value);
+
+// What a spreadsheet command prints after its work: "note: ..." lines.
+void printNotes(const QStringList &notes);
 
 // A table of the file, read as the editor's window reads it. An export walks
 // it once from first to last: read forward only, no row is held in memory.

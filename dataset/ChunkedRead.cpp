@@ -3,6 +3,7 @@
 #include "dataset/AsciiText.h"
 #include "dataset/RowReader.h"
 #include "dataset/SqliteDB.h"
+#include "dataset/Transaction.h"
 
 #include <sqlite3.h>
 
@@ -14,31 +15,10 @@ namespace torvik::dataset {
 
 namespace {
 
-// Holds a read transaction for the few statements that must agree on the
-// table's rows; a transaction already open is left to its owner.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(sqlite3 *db) : db_(sqlite3_get_autocommit(db) ? db : nullptr)
-    {
-        if (db_ && sqlite3_exec(db_, "begin", nullptr, nullptr, nullptr) != SQLITE_OK)
-            db_ = nullptr; // read without one: the count may then be off, which the read corrects
-    }
-    ~ReadTransaction()
-    {
-        // Ending a transaction that wrote nothing cannot lose anything.
-        if (db_)
-            sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr);
-    }
-    ReadTransaction(const ReadTransaction &) = delete;
-    ReadTransaction &operator=(const ReadTransaction &) = delete;
-
-private:
-    sqlite3 *db_;
-};
-
 // The one value of a one-row statement; none when the file is busy and the
 // connection's busy handler, told of it, ends the read as a busy query ends.
-std::optional<int64_t> singleInteger(TSqliteDB &db, const std::string &sql, bool &isNull)
+// A failure names `shown`, the statement the user's table stands for.
+std::optional<int64_t> singleInteger(TSqliteDB &db, const std::string &sql, const std::string &shown, bool &isNull)
 {
     engine::StatementHandle statement = db.CompileQuietly(sql);
     const int rc = sqlite3_step(statement.get());
@@ -48,7 +28,7 @@ std::optional<int64_t> singleInteger(TSqliteDB &db, const std::string &sql, bool
     }
     if (rc != SQLITE_ROW) {
         sqlite3_reset(statement.get());
-        db.RaiseEngineError();
+        db.RaiseEngineErrorFor(shown);
     }
     isNull = sqlite3_column_type(statement.get(), 0) == SQLITE_NULL;
     return sqlite3_column_int64(statement.get(), 0);
@@ -89,19 +69,20 @@ void TChunkedRead::Start(int rows)
 {
     if (done_)
         return;
-    const ReadTransaction transaction(db_.Handle());
+    const TReadTransaction transaction(db_);
     bool empty = false;
-    const std::optional<int64_t> highest = singleInteger(db_, "select max(rowid) from " + tableSql_, empty);
+    const std::optional<int64_t> highest = singleInteger(db_, "select max(rowid) from " + tableSql_, select_, empty);
     bool unused = false;
     const std::optional<int64_t> count =
-        highest ? singleInteger(db_, "select count(*) from " + tableSql_, unused) : std::nullopt;
+        highest ? singleInteger(db_, "select count(*) from " + tableSql_, select_, unused) : std::nullopt;
     if (!count || empty) {
         done_ = true;
         return;
     }
     highest_ = *highest;
     expected_ = int(*count);
-    readChunk(rows);
+    if (!readChunk(rows))
+        db_.RaiseEngineErrorFor(select_);
     // A table read whole in its first chunk is small: its slots stay as wide
     // as its types, with no value of a later edit kept beside them.
     if (!done_)
@@ -119,13 +100,12 @@ void TChunkedRead::narrowIntegerSlots()
     reader_.NarrowIntegerSlots(ranges);
 }
 
-void TChunkedRead::ReadMore(int rows)
+bool TChunkedRead::ReadMore(int rows)
 {
-    if (!done_)
-        readChunk(rows);
+    return done_ || readChunk(rows);
 }
 
-void TChunkedRead::readChunk(int rows)
+bool TChunkedRead::readChunk(int rows)
 {
     assert(chunk_ && rows > 0);
     sqlite3_stmt *statement = chunk_.get();
@@ -133,21 +113,34 @@ void TChunkedRead::readChunk(int rows)
     sqlite3_bind_int64(statement, 2, highest_);
     sqlite3_bind_int(statement, 3, rows);
     int read = 0;
+    int rc = SQLITE_ROW;
     try {
-        while (db_.FetchRow(statement, reader_)) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            reader_.ReadRow(statement);
             assert(reader_.Rowid().has_value());
             last_ = *reader_.Rowid();
             reader_.StoreRow();
             ++read;
         }
     } catch (...) {
+        sqlite3_reset(statement);
         done_ = true;
         throw;
     }
     // A reset statement holds no lock until the next chunk steps it again.
+    // The legacy interface names a failure only once the statement is reset.
     sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+        // Another program's lock: the rows read stay, the next chunk starts
+        // after them.
+        if (db_.FailedOnLock())
+            return false;
+        done_ = true;
+        db_.RaiseEngineErrorFor(select_);
+    }
     if (read < rows || last_ == highest_)
         done_ = true;
+    return true;
 }
 
 } // namespace torvik::dataset

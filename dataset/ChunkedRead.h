@@ -30,16 +30,20 @@ public:
 
     // Reads the table's bounds, its row count and up to `rows` rows in one
     // read transaction, so the count is the rows this read will find unless
-    // another program changes the table meanwhile.
+    // another program changes the table meanwhile. A lock that outlasts the
+    // connection's wait raises EFileInUse.
     void Start(int rows);
-    // Reads up to `rows` more rows; Done() once the last row is read.
-    void ReadMore(int rows);
+    // Reads up to `rows` more rows; Done() once the last row is read. False
+    // when another program's lock stopped it (after the connection's wait,
+    // if it waits): the rows read so far stay and the read goes on from
+    // there when asked again. Any other failure ends the read and raises.
+    bool ReadMore(int rows);
     bool Done() const { return done_; }
     // The rows the table held when the read began.
     int Expected() const { return expected_; }
 
 private:
-    void readChunk(int rows);
+    bool readChunk(int rows);
     // Narrows the integer slots to what the first rows and the last rows of
     // the table hold (an ascending number's largest values are at the end).
     void narrowIntegerSlots();

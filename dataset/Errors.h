@@ -32,6 +32,18 @@ public:
     using EDatasetLayerError::EDatasetLayerError;
 };
 
+// Another program held the file past the connection's busy time-out; the
+// statement changed nothing.
+class EFileInUse : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// What the user reads when the file stayed locked past the time-out: in
+// Chinese, that another program uses the file and nothing changed, then the
+// engine's own text.
+std::string fileInUseMessage(const std::string &engineMessage);
+
 // A refusal the user answers rather than reads: reporting it (now or later)
 // asks its question, from the event loop; without one it is shown as any
 // failure is.

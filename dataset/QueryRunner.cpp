@@ -14,6 +14,10 @@ engine::StatementHandle TSqliteDB::Prepare(const char *engineText, const char **
 {
     if (!handle_)
         RaiseEngineError();
+    // The engine forbids it; what reaches here from a painting window is
+    // refused as the lock it waits for.
+    if (inBusyHandler_)
+        throw EFileInUse(fileInUseMessage({}));
     sqlite3_stmt *compiled = nullptr;
     const int rc = sqlite3_prepare(handle_.get(), engineText, -1, &compiled, tail);
     engine::StatementHandle statement(compiled);
@@ -49,6 +53,8 @@ engine::StatementHandle TSqliteDB::CompileQuietly(const std::string &sql)
 
 bool TSqliteDB::FetchRow(sqlite3_stmt *statement, TRowReader &reader)
 {
+    if (inBusyHandler_)
+        throw EFileInUse(fileInUseMessage({}));
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
         reader.ReadRow(statement);

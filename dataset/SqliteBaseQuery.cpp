@@ -38,6 +38,10 @@ constexpr int kFirstRows = 512;
 constexpr int kChunkRows = 4096;
 // How long one turn of the event loop reads on.
 constexpr int kReadTurnMs = 20;
+// A read from the event loop that meets another program's lock tries again
+// this often, quietly at first, then with a note in the status bar.
+constexpr int kLockRetryMs = 100;
+constexpr int kQuietLockTries = 10;
 
 } // namespace
 
@@ -246,6 +250,10 @@ std::vector<int64_t> TSqliteBaseQuery::rowidsInOrder(const std::string &table, c
 void TSqliteBaseQuery::InternalClose()
 {
     moreRows_.stop();
+    moreRows_.setInterval(0);
+    if (lockTries_ >= kQuietLockTries)
+        noteReadWaiting(false);
+    lockTries_ = 0;
     if (kept_ && readMark_ && !pending_ && cache_)
         kept_->Keep({openedSQL_, readTable_, fieldDefs_, layout_, std::move(cache_), *readMark_});
     readMark_.reset();
@@ -309,11 +317,20 @@ void TSqliteBaseQuery::openInChunks(const std::string &sql, const std::string &t
 
 void TSqliteBaseQuery::readMoreRows()
 {
+    // Not while a connection waits for a lock (the windows only paint) nor
+    // inside a read of this dataset.
+    if (!pending_ || reading_ || waitingForLock())
+        return;
+    const ReadingScope reading(reading_);
     QElapsedTimer turn;
     turn.start();
+    bool stopped = false;
     try {
-        while (pending_ && !pending_->Done() && turn.elapsed() < kReadTurnMs)
-            pending_->ReadMore(kChunkRows);
+        // From the event loop the read must not hold up the user for the
+        // connection's time-out: it tries again later.
+        const TNoLockWait noWait(*connection_);
+        while (!stopped && pending_ && !pending_->Done() && turn.elapsed() < kReadTurnMs)
+            stopped = !pending_->ReadMore(kChunkRows);
         // What the column widths need of the new rows, while the user waits
         // for nothing.
         cache_->SpanNewRows();
@@ -322,27 +339,69 @@ void TSqliteBaseQuery::readMoreRows()
         reportErrorLater(std::current_exception());
         return;
     }
+    settleLockRetry(stopped);
     if (pending_ && pending_->Done())
         endChunkedRead();
+}
+
+void TSqliteBaseQuery::settleLockRetry(bool stopped) const
+{
+    if (stopped) {
+        if (++lockTries_ == kQuietLockTries)
+            noteReadWaiting(true);
+        moreRows_.setInterval(kLockRetryMs);
+        return;
+    }
+    if (lockTries_ >= kQuietLockTries)
+        noteReadWaiting(false);
+    lockTries_ = 0;
+    moreRows_.setInterval(0);
 }
 
 void TSqliteBaseQuery::FinishReading()
 {
     readUpTo(INT_MAX);
+    // Whoever asked goes on as if every row were here: a read that could
+    // not run now (inside a lock wait) must not pass for a finished one.
+    if (pending_)
+        throw EFileInUse(fileInUseMessage({}));
 }
 
 void TSqliteBaseQuery::readUpTo(int index) const
 {
     if (!pending_ || index < cache_->Count())
         return;
-    BusyCursor cursor(sqlCursor_ && index - cache_->Count() > kChunkRows);
+    // A window painting while a connection waits for a lock, or while this
+    // read waits, shows what is read; the rest comes after the wait.
+    if (reading_ || waitingForLock())
+        return;
+    const ReadingScope reading(reading_);
+    // A view that paints reads what it can now; a lock leaves the rest to
+    // the background read.
+    const bool painting = paintingNow();
+    std::optional<TNoLockWait> noWait;
+    if (painting)
+        noWait.emplace(*connection_);
+    BusyCursor cursor(!painting && sqlCursor_ && index - cache_->Count() > kChunkRows);
     try {
-        while (!pending_->Done() && index >= cache_->Count())
-            pending_->ReadMore(index == INT_MAX ? kChunkRows * 4 : std::max(kChunkRows, index - cache_->Count() + 1));
+        while (!pending_->Done() && index >= cache_->Count()) {
+            if (!pending_->ReadMore(index == INT_MAX ? kChunkRows * 4
+                                                     : std::max(kChunkRows, index - cache_->Count() + 1))) {
+                if (painting)
+                    return;
+                // The lock outlasted the connection's wait: the caller hears
+                // it, and the read goes on from the event loop, so the rows
+                // read so far are never taken for the whole table.
+                connection_->RaiseEngineErrorFor(openedSQL_);
+            }
+        }
+    } catch (const EFileInUse &) {
+        throw;
     } catch (...) {
         endChunkedRead();
         throw;
     }
+    settleLockRetry(false);
     if (pending_->Done())
         endChunkedRead();
 }
@@ -358,16 +417,18 @@ void TSqliteBaseQuery::endChunkedRead() const
     // there are now are the ones shown. The views hear it once back in the
     // event loop, as this may run inside one of them.
     const bool changed = cache_->Count() != announced;
+    if (lockTries_ >= kQuietLockTries)
+        noteReadWaiting(false);
+    lockTries_ = 0;
+    moreRows_.setInterval(0);
     auto *self = const_cast<TSqliteBaseQuery *>(this);
     if (changed && self->CurrentIndex >= cache_->Count())
         self->CurrentIndex = cache_->Count() - 1;
-    QMetaObject::invokeMethod(
-        self,
-        [self, changed, opened = opens_] {
-            if (self->Active() && self->opens_ == opened)
-                self->Notify(changed ? TDataEvent::DataSetChange : TDataEvent::AllRowsRead);
-        },
-        Qt::QueuedConnection);
+    QPointer<TSqliteBaseQuery> alive(self);
+    runWhenNotWaiting(self, [alive, changed, opened = opens_] {
+        if (alive && alive->Active() && alive->opens_ == opened)
+            alive->Notify(changed ? TDataEvent::DataSetChange : TDataEvent::AllRowsRead);
+    });
 }
 
 std::optional<TIntegerSpan> TSqliteBaseQuery::IntegerSpanOf(int field) const
@@ -387,6 +448,9 @@ TRecordView TSqliteBaseQuery::CachedRecord(int index) const
     if (!cache_)
         return {};
     readUpTo(index);
+    // A row not read yet, while a lock wait paints the window: shown empty.
+    if (index >= cache_->Count())
+        return {};
     return {cache_->RowAt(index), cache_->SideValuesAt(index)};
 }
 
@@ -395,7 +459,7 @@ int32_t TSqliteBaseQuery::CachedBookmark(int index) const
     if (!cache_)
         return -1;
     readUpTo(index);
-    return cache_->BookmarkAt(index);
+    return index < cache_->Count() ? cache_->BookmarkAt(index) : -1;
 }
 
 int TSqliteBaseQuery::CachedIndexOfBookmark(int32_t id) const
@@ -408,7 +472,7 @@ int64_t TSqliteBaseQuery::RowidAt(int index) const
     if (!cache_)
         return -1;
     readUpTo(index);
-    return cache_->RowidAt(index);
+    return index < cache_->Count() ? cache_->RowidAt(index) : -1;
 }
 
 TRecordView TSqliteBaseQuery::BrowseRecord() const

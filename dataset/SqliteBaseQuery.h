@@ -165,6 +165,9 @@ private:
     // Makes the row at index read (all of them for INT_MAX).
     void readUpTo(int index) const;
     void endChunkedRead() const;
+    // After a turn of reading: stopped by another program's lock, it tries
+    // again later (the status bar told after a while), else it reads on.
+    void settleLockRetry(bool stopped) const;
     // Shows a kept read of the statement, or of the same table's rows in
     // another order put in this one; false when there is none that holds.
     bool adoptKeptRead(const std::string &sql, const std::string &table, const std::string &orderBy,
@@ -201,6 +204,20 @@ private:
     // reads may do it.
     mutable std::unique_ptr<TChunkedRead> pending_;
     mutable QTimer moreRows_;
+    // Turns of the event loop in a row that met another program's lock.
+    mutable int lockTries_ = 0;
+    // While rows are being read: a window painting meanwhile reads none.
+    mutable bool reading_ = false;
+    class ReadingScope {
+    public:
+        explicit ReadingScope(bool &flag) : flag_(flag) { flag_ = true; }
+        ~ReadingScope() { flag_ = false; }
+        ReadingScope(const ReadingScope &) = delete;
+        ReadingScope &operator=(const ReadingScope &) = delete;
+
+    private:
+        bool &flag_;
+    };
     uint64_t opens_ = 0; // tells a late notice of a read's end from a newer open
     std::unique_ptr<TKeptReads> kept_;
     // The mark of the rows read from a whole table while the cache still

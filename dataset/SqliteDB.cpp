@@ -5,6 +5,7 @@
 #include "dataset/AsciiText.h"
 #include "dataset/CharacterPos.h"
 #include "dataset/ChineseCollation.h"
+#include "dataset/RowFunction.h"
 #include "dataset/Errors.h"
 #include "dataset/Field.h"
 #include "dataset/RecordValues.h"
@@ -17,6 +18,7 @@
 #include "text/Gbk.h"
 
 #include <QCollator>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -24,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 
 namespace torvik::dataset {
@@ -115,31 +118,60 @@ void TSqliteDB::setTimeOut(int milliseconds)
 {
     timeOut_ = milliseconds;
     if (connected_ && handle_)
-        applyBusyHandling();
+        applyTimeOut();
 }
 
-void TSqliteDB::applyBusyHandling()
+void TSqliteDB::applyTimeOut()
 {
-    sqlite3_busy_timeout(handle_.get(), timeOut_ > 0 ? timeOut_ : 0);
+    // The engine's own busy_timeout sleeps in one piece as far as the user
+    // sees: the window would not paint for the whole time-out.
+    sqlite3_busy_handler(handle_.get(), timeOut_ > 0 ? &TSqliteDB::busyHandler : nullptr, this);
+}
+
+int TSqliteDB::busyHandler(void *self, int attempt)
+{
+    return static_cast<TSqliteDB *>(self)->waitForLock(attempt) ? 1 : 0;
+}
+
+bool TSqliteDB::waitForLock(int attempt)
+{
+    // Short enough that a window paints smoothly, long enough that the
+    // engine does not spin on the lock.
+    constexpr int64_t kSliceMs = 20;
+    if (!waitsForLocks_ || inBusyHandler_)
+        return false;
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (attempt == 0)
+        lockWaitStartMs_ = now;
+    const int64_t left = timeOut_ - (now - lockWaitStartMs_);
+    if (left <= 0)
+        return false;
+    inBusyHandler_ = true;
+    QThread::msleep(static_cast<unsigned long>(std::min(left, kSliceMs)));
+    try {
+        lockWaitSlice();
+    } catch (...) {
+        // Painting failed; the wait goes on, and the engine must not be
+        // unwound through.
+        reportErrorLater(std::current_exception());
+    }
+    inBusyHandler_ = false;
+    return true;
 }
 
 bool TSqliteDB::ReadWithoutWaiting(const std::function<void()> &read)
 {
     assert(handle_);
-    sqlite3_busy_handler(handle_.get(), nullptr, nullptr);
+    const TNoLockWait quickly(*this);
     try {
         read();
     } catch (const EDatasetLayerError &) {
         const int code = sqlite3_errcode(handle_.get()) & 0xff;
-        applyBusyHandling();
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             return false;
         throw;
-    } catch (...) {
-        applyBusyHandling();
-        throw;
     }
-    applyBusyHandling();
     return true;
 }
 
@@ -164,7 +196,7 @@ bool TSqliteDB::InUse() const
 {
     if (!handle_)
         return false;
-    if (!sqlite3_get_autocommit(handle_.get()))
+    if (inBusyHandler_ || !sqlite3_get_autocommit(handle_.get()))
         return true;
     for (sqlite3_stmt *s = sqlite3_next_stmt(handle_.get(), nullptr); s; s = sqlite3_next_stmt(handle_.get(), s)) {
         if (sqlite3_stmt_busy(s))
@@ -264,6 +296,8 @@ void TSqliteDB::openDatabase()
     registerChineseCollation(db, utf8Mode_);
     // Searches and column filters match whole characters by it.
     registerCharacterPos(db, utf8Mode_);
+    // Bulk changes compute their values inside one statement through it.
+    registerRowFunction(db);
     // Before any statement is compiled: a delete compiled without the hook
     // would truncate the table unseen.
     if (history_)
@@ -276,7 +310,7 @@ void TSqliteDB::openDatabase()
     if (executeInlineSQL_ && inlineSQL_)
         runInlineSQL();
     if (connected_ && timeOut_ > 0)
-        applyBusyHandling();
+        applyTimeOut();
 }
 
 void TSqliteDB::setKeepWriteHistory(bool keep)
@@ -301,7 +335,7 @@ void TSqliteDB::runInlineSQL()
     std::string text;
     for (const std::string &line : inlineSQL_->SQL())
         text += line + "\r\n";
-    InTransaction(*this, [this] { StartTransaction(); }, [&] { ExecSQL(text); });
+    InTransaction(*this, std::string(), [&] { ExecSQL(text); });
 }
 
 void TSqliteDB::registerQuery(TSqliteBaseQuery &query)
@@ -339,10 +373,15 @@ TWriteMark TSqliteDB::WriteMark(const std::string &table)
     TWriteMark mark;
     if (!handle_)
         return mark;
-    // Asked without waiting: while another program holds the file, the mark
-    // has no version, so no kept read passes for the file as it is now.
-    if (const std::optional<int64_t> version = DataVersionNow())
-        mark.dataVersion = *version;
+    // Asked without waiting for a lock; an unknown version equals no other,
+    // so rows read before are read again rather than trusted.
+    static int64_t unknownVersions = -1;
+    mark.dataVersion = --unknownVersions;
+    const TNoLockWait quickly(*this);
+    const engine::StatementHandle statement = CompileQuietly("pragma data_version");
+    if (sqlite3_step(statement.get()) == SQLITE_ROW)
+        mark.dataVersion = sqlite3_column_int64(statement.get(), 0);
+    sqlite3_reset(statement.get());
     return OwnWriteMark(table, mark);
 }
 
@@ -410,8 +449,20 @@ std::string TSqliteDB::EngineMessage() const
     return handle_ ? codec::engineErrorMessage(handle_.get()) : "not connected";
 }
 
+bool TSqliteDB::FailedOnLock() const
+{
+    return handle_ && (sqlite3_errcode(handle_.get()) & 0xFF) == SQLITE_BUSY;
+}
+
+std::string TSqliteDB::UserEngineMessage() const
+{
+    return FailedOnLock() ? fileInUseMessage(EngineMessage()) : EngineMessage();
+}
+
 std::string TSqliteDB::engineErrorMessage() const
 {
+    if (FailedOnLock())
+        return fileInUseMessage(EngineMessage());
     std::string message = EngineMessage();
     if (message.size() > 255)
         message.resize(255);
@@ -420,7 +471,15 @@ std::string TSqliteDB::engineErrorMessage() const
 
 void TSqliteDB::RaiseEngineError()
 {
+    if (FailedOnLock())
+        throw EFileInUse(engineErrorMessage());
     throw EDatabaseError(engineErrorMessage());
+}
+
+void TSqliteDB::RaiseEngineErrorFor(const std::string &sql)
+{
+    lastSQL_ = sql;
+    RaiseEngineError();
 }
 
 int TSqliteDB::runStatement(sqlite3_stmt *statement, const std::vector<std::string> &parameterNames,
@@ -486,6 +545,8 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const st
         return 0;
     if (!handle_)
         RaiseEngineError();
+    if (inBusyHandler_)
+        throw EFileInUse(fileInUseMessage({}));
     FinishPendingReads();
 
     int result = 0;
@@ -540,6 +601,7 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const st
             rc = stepResult;
         if (rc != SQLITE_OK) {
             const std::string message = engineErrorMessage();
+            const bool onLock = FailedOnLock();
             if (entry)
                 statements_->Remove(entry);
             if (rc == SQLITE_SCHEMA && entry && !recompiled) {
@@ -547,6 +609,8 @@ int TSqliteDB::execText(const std::string &text, const TFields *fields, const st
                 // The kept statement predates a schema change: compile it anew.
                 continue;
             }
+            if (onLock)
+                throw EFileInUse(message);
             throw EDatabaseError(message);
         }
         result = rc;

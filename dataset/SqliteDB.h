@@ -98,6 +98,13 @@ public:
     TSqliteNotifyEvent AfterDisconnect;
     TSqliteNotifyEvent OnBusy;
 
+    // Whether a statement that meets another program's lock waits for it
+    // (up to TimeOut, the windows painting meanwhile) or fails at once: a
+    // read from the event loop tries again later instead of holding up the
+    // user, and a question the answer of which may be unknown does not wait.
+    bool WaitsForLocks() const { return waitsForLocks_; }
+    void setWaitsForLocks(bool wait) { waitsForLocks_ = wait; }
+
     sqlite3 *Handle() const { return handle_.get(); }
     bool Utf8Mode() const { return utf8Mode_; }
     const std::string &LastSQL() const { return lastSQL_; }
@@ -130,8 +137,17 @@ public:
     // Resets a statement of a dataset's query run; the handle finalizes it.
     void CloseStatement(engine::StatementHandle statement);
     [[noreturn]] void RaiseEngineError();
-    // The text RaiseEngineError raises: engine message, CR LF, "SQL语句:", LastSQL.
+    // The same for a statement run outside ExecSQL, named in the message.
+    [[noreturn]] void RaiseEngineErrorFor(const std::string &sql);
+    // The text RaiseEngineError raises: engine message, CR LF, "SQL语句:",
+    // LastSQL; when the file stayed locked past the time-out, the lock
+    // message instead (EFileInUse), which says that nothing changed.
     std::string engineErrorMessage() const;
+    // Whether the last failure was another program's lock outlasting the
+    // time-out.
+    bool FailedOnLock() const;
+    // The engine's message for a user: the lock message for a busy file.
+    std::string UserEngineMessage() const;
     // The engine's (or the codec's) message about the last failure alone.
     std::string EngineMessage() const;
 
@@ -152,7 +168,7 @@ public:
     TWriteMark OwnWriteMark(const std::string &table, const TWriteMark &since) const;
 
     // Runs a read that must not wait for another program's lock (a poll, a
-    // check of kept rows): the busy handler is off while it runs, so a
+    // check of kept rows): the connection does not wait for locks while it runs (TNoLockWait), so a
     // statement meeting the lock fails at once, and back afterwards. Answers
     // false when the file was locked (try again later); other failures pass.
     bool ReadWithoutWaiting(const std::function<void()> &read);
@@ -187,11 +203,14 @@ private:
     void registerQuery(TSqliteBaseQuery &query);
     void unregisterQuery(TSqliteBaseQuery &query);
 
+    // The engine's busy handler: sleeps in short slices up to TimeOut, the
+    // windows painting between them (dataset/UiHooks lockWaitSlice).
+    static int busyHandler(void *self, int attempt);
+    bool waitForLock(int attempt);
+    void applyTimeOut();
+    [[noreturn]] void raiseFailure(const std::string &sql);
     void openDatabase();
     void closeDatabase();
-    // Gives the engine the busy handling the connection's settings ask for;
-    // the one place it is set.
-    void applyBusyHandling();
     void selectEncoding();
     QString resolvePath();
     void runInlineSQL();
@@ -208,6 +227,9 @@ private:
                      const TFields *fields, std::vector<int> *fieldOfParameter, bool resolved, bool &abandoned);
 
     int timeOut_ = 0;
+    bool waitsForLocks_ = true;
+    bool inBusyHandler_ = false;
+    int64_t lockWaitStartMs_ = 0;
     std::string characterEncoding_;
     std::string transactionType_;
     QString database_;
@@ -236,6 +258,20 @@ private:
     std::map<std::string, uint64_t> tableWrites_;
     uint64_t toldWrites_ = 0;
     std::unique_ptr<TWriteHistory> history_;
+};
+
+// Lets a connection's statements fail at once on another program's lock
+// for the lifetime of the object.
+class TNoLockWait {
+public:
+    explicit TNoLockWait(TSqliteDB &db) : db_(db), before_(db.WaitsForLocks()) { db_.setWaitsForLocks(false); }
+    ~TNoLockWait() { db_.setWaitsForLocks(before_); }
+    TNoLockWait(const TNoLockWait &) = delete;
+    TNoLockWait &operator=(const TNoLockWait &) = delete;
+
+private:
+    TSqliteDB &db_;
+    bool before_;
 };
 
 // The semicolon rule: a text with two or more statement-ending ";" (not those

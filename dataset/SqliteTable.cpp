@@ -95,16 +95,8 @@ void TSqliteTable::inAutoCommit(const std::string &transactionKind, bool plainBe
         fn();
         return;
     }
-    TSqliteDB *db = Connection();
-    InTransaction(
-        *db,
-        [&] {
-            if (plainBegin)
-                db->BeginTransaction();
-            else
-                db->StartTransaction(transactionKind);
-        },
-        std::forward<Fn>(fn));
+    // A plain begin is the kind that names no other.
+    InTransaction(*Connection(), plainBegin ? std::string("DEFAULT") : transactionKind, std::forward<Fn>(fn));
 }
 
 void TSqliteTable::InternalDelete()

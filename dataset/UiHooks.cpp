@@ -30,7 +30,87 @@ std::function<void(bool)> &busyCursorHandler()
     return handler;
 }
 
+std::function<void()> &lockWaitHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+std::function<void(bool)> &readWaitNoteHandler()
+{
+    static std::function<void(bool)> handler;
+    return handler;
+}
+
+std::function<bool()> &paintingCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+int lockWaitDepth = 0;
+
+// The depth of waits the current slice runs inside, for waitingForLock().
+class SliceScope {
+public:
+    SliceScope() { ++lockWaitDepth; }
+    ~SliceScope() { --lockWaitDepth; }
+    SliceScope(const SliceScope &) = delete;
+    SliceScope &operator=(const SliceScope &) = delete;
+};
+
 } // namespace
+
+void setLockWaitHandler(std::function<void()> handler)
+{
+    lockWaitHandler() = std::move(handler);
+}
+
+void lockWaitSlice()
+{
+    const SliceScope slice;
+    if (lockWaitHandler())
+        lockWaitHandler()();
+}
+
+bool waitingForLock()
+{
+    return lockWaitDepth > 0;
+}
+
+void setPaintingCheck(std::function<bool()> check)
+{
+    paintingCheck() = std::move(check);
+}
+
+bool paintingNow()
+{
+    return paintingCheck() && paintingCheck()();
+}
+
+void runWhenNotWaiting(QObject *context, std::function<void()> action)
+{
+    QMetaObject::invokeMethod(
+        context,
+        [context, action = std::move(action)]() mutable {
+            if (waitingForLock())
+                runWhenNotWaiting(context, std::move(action));
+            else
+                action();
+        },
+        Qt::QueuedConnection);
+}
+
+void setReadWaitNoteHandler(std::function<void(bool)> handler)
+{
+    readWaitNoteHandler() = std::move(handler);
+}
+
+void noteReadWaiting(bool waiting)
+{
+    if (readWaitNoteHandler())
+        readWaitNoteHandler()(waiting);
+}
 
 void setMessageHandler(std::function<void(const std::string &)> handler)
 {
@@ -81,13 +161,11 @@ void reportErrorLater(std::exception_ptr error)
     if (waiting.contains(text))
         return;
     waiting.append(text);
-    QMetaObject::invokeMethod(
-        app,
-        [error, text] {
-            waiting.removeOne(text);
-            reportError(error);
-        },
-        Qt::QueuedConnection);
+    // A box shown from inside a lock wait would take user input there.
+    runWhenNotWaiting(app, [error, text] {
+        waiting.removeOne(text);
+        reportError(error);
+    });
 }
 
 void setBusyCursorHandler(std::function<void(bool)> handler)

@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+class QObject;
+
 namespace torvik::dataset {
 
 // A modal message box with the given text (GBK bytes).
@@ -46,6 +48,33 @@ bool reportingLater(F &&action)
         return false;
     }
 }
+
+// Waiting for another program's lock on a file. A connection's busy handler
+// sleeps in short slices and calls lockWaitSlice() after each; the
+// application's handler lets the windows paint there and say that they wait,
+// and runs nothing else: the engine forbids any use of a connection from
+// inside its own busy handler, and user input waits with the command that
+// met the lock. waitingForLock() is true during a slice, for what runs from
+// the event loop (a timer, a queued call) to leave the connection alone.
+void setLockWaitHandler(std::function<void()> handler);
+void lockWaitSlice();
+bool waitingForLock();
+
+// Whether a window is painting now: rows a view asks for while it paints
+// are read without waiting for a lock (a wait would paint inside the paint);
+// what is not read yet shows empty until the background read brings it.
+void setPaintingCheck(std::function<bool()> check);
+bool paintingNow();
+
+// Runs an action once control is back in the event loop and no connection
+// waits for a lock: a queued call delivered while windows paint during a
+// wait is put back until the wait is over.
+void runWhenNotWaiting(QObject *context, std::function<void()> action);
+
+// A background read that meets a lock tries again later; it says so (true)
+// while it waits longer than a moment, and that it reads on (false).
+void setReadWaitNoteHandler(std::function<void(bool waiting)> handler);
+void noteReadWaiting(bool waiting);
 
 // The wait cursor while a query runs: called with true before, false after.
 void setBusyCursorHandler(std::function<void(bool busy)> handler);

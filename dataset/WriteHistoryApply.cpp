@@ -12,6 +12,7 @@
 #include "dataset/HistoryLog.h"
 #include "dataset/RowImage.h"
 #include "dataset/SqliteDB.h"
+#include "dataset/Transaction.h"
 #include "engine/Handles.h"
 #include "text/Gbk.h"
 
@@ -485,30 +486,16 @@ void TWriteHistory::apply(const Step &step, Direction direction)
 {
     if (!connection_)
         throw ESqliteError("Not connected");
-    auto exec = [this](const std::string &sql) {
-        if (sqlite3_exec(connection_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw EDatabaseError(db_.EngineMessage() + "\r\n" + kSqlStatementMarker + sql);
-    };
-    const bool ownTransaction = sqlite3_get_autocommit(connection_) != 0;
-    exec(std::string("savepoint ") + kSavepoint);
-    try {
-        {
-            // Its statements are finalized before the savepoint ends.
-            Applier applier(*this, step, direction);
-            step.log.forEach(direction == Direction::Undo, [&](std::string_view change) { applier.change(change); });
-        }
-        exec(std::string("release ") + kSavepoint);
-    } catch (...) {
-        // The failure that stopped the step is the one raised; the rollback
-        // puts every row back.
-        sqlite3_exec(connection_, (std::string("rollback to ") + kSavepoint).c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(connection_, (std::string("release ") + kSavepoint).c_str(), nullptr, nullptr, nullptr);
-        // A release that could not commit (the file busy) leaves the
-        // transaction the savepoint began open; it must not keep the lock.
-        if (ownTransaction && !sqlite3_get_autocommit(connection_))
-            sqlite3_exec(connection_, "rollback", nullptr, nullptr, nullptr);
-        throw;
+    // Begun as a write before the first row is read: another program's lock
+    // is waited for as every write waits for it, and a failure puts every
+    // row back.
+    TSavepoint savepoint(db_, kSavepoint);
+    {
+        // Its statements are finalized before the savepoint ends.
+        Applier applier(*this, step, direction);
+        step.log.forEach(direction == Direction::Undo, [&](std::string_view change) { applier.change(change); });
     }
+    savepoint.commit();
 }
 
 } // namespace torvik::dataset

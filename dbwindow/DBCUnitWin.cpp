@@ -255,7 +255,7 @@ void TFrmDBMain::prepareRowMenu()
     const bool unfiltered = !view_.narrowed() && !view_.sorted() && table_.Filter().empty();
     renumberAction_->setVisible(table_.TableName() == "StdItems" && unfiltered);
     clearTableAction_->setEnabled(unfiltered);
-    const bool anySelected = !grid_->SelectedRows().empty();
+    const bool anySelected = grid_->HasSelectedRows();
     copyRowsAction_->setEnabled(anySelected);
     deleteRowsAction_->setEnabled(anySelected);
 }

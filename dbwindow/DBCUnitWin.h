@@ -16,6 +16,8 @@
 #include "dbwindow/FileWatch.h"
 #include "dbwindow/GamePages.h"
 #include "dbwindow/TableView.h"
+#include "dbwindow/ViewRowRange.h"
+#include "query/BulkChange.h"
 #include "query/SqlValue.h"
 #include "ui/ModalUi.h"
 
@@ -150,6 +152,10 @@ public:
     // False: declined, write nothing.
     bool planUndoStep(const QString &stepLabel, int64_t rows, const std::string &changedColumn = {},
                       const QString &description = {});
+    // The file's rows again after a write (bulk change, undo, redo, delete,
+    // clear, the comparison's copy), as the window's view shows them, on the
+    // same row while it is still there.
+    void showRowsAgain();
 
     // What the window last told of another program's change to its table
     // (empty until then).
@@ -219,16 +225,17 @@ private:
     // The filter row follows the fields, the title arrow the sort.
     void showColumnView();
     query::ColumnInfo columnInfo(int column) const;
-    // The file's rows again after a write (bulk change, undo, redo, delete,
-    // clear), as the window's view shows them, on the same row while it is
-    // still there.
-    void showRowsAgain();
     QString replayHistory(dataset::TStepSummary (dataset::TWriteHistory::*step)() const,
                           void (dataset::TWriteHistory::*replay)());
     // Keeps what the window writes for undo, from the connection's open on.
     void keepWriteHistory();
-    // The rowids of the rows a bulk change sets: the selected ones.
-    std::vector<int64_t> selectedRowids();
+    // The bulk change's rows: the selected view rows, or every row shown;
+    // none when the user stopped the gathering.
+    std::optional<query::BulkRows> bulkChangeRows(const std::vector<ViewRowRange> &selected, bool allShown);
+    std::vector<int64_t> firstRowids(const std::vector<ViewRowRange> &ranges, int count) const;
+    // Where the bulk change's write begins and ends, as one step of the
+    // history, with progress and a note of what it did.
+    void writeBulkChange(const query::BulkChange &change, const query::BulkRows &rows, int64_t rowCount);
 
     // Following the file while another program writes it: a change the
     // watch noticed is looked for in the shown table (the rows on screen at

@@ -148,13 +148,40 @@ std::vector<int32_t> TDbGrid::SelectedRows() const
 {
     std::vector<int32_t> ids;
     const dataset::TDataSet *ds = dataSet();
-    if (!selectionModel() || !ds)
+    if (!ds)
         return ids;
-    for (const QModelIndex &index : selectionModel()->selectedRows())
-        if (const dataset::TBookmark id = ds->ViewRowBookmark(index.row()))
-            ids.push_back(*id);
+    for (const ViewRowRange &range : SelectedRowRanges()) {
+        for (int row = range.first; row <= range.last; ++row)
+            if (const dataset::TBookmark id = ds->ViewRowBookmark(row))
+                ids.push_back(*id);
+    }
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+std::vector<ViewRowRange> TDbGrid::SelectedRowRanges() const
+{
+    std::vector<ViewRowRange> ranges;
+    if (!selectionModel() || !model_)
+        return ranges;
+    // Rows are selected whole (SelectRows), so each range spans every column.
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        if (range.isValid())
+            ranges.push_back({range.top(), range.bottom()});
+    std::sort(ranges.begin(), ranges.end(), [](const ViewRowRange &a, const ViewRowRange &b) { return a.first < b.first; });
+    std::vector<ViewRowRange> merged;
+    for (const ViewRowRange &range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().last + 1)
+            merged.back().last = std::max(merged.back().last, range.last);
+        else
+            merged.push_back(range);
+    }
+    return merged;
+}
+
+bool TDbGrid::HasSelectedRows() const
+{
+    return selectionModel() && selectionModel()->hasSelection();
 }
 
 int TDbGrid::SelectedIndex() const

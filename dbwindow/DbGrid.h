@@ -12,6 +12,7 @@
 // row is dropped when the grid loses the focus or the user moves off it.
 
 #include "dbwindow/UserColumnWidths.h"
+#include "dbwindow/ViewRowRange.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -47,6 +48,11 @@ public:
     // current row is not selected by being current. A new row not yet posted
     // has no id and is not among them.
     std::vector<int32_t> SelectedRows() const;
+    // The same rows as ranges of view rows, first to last, in order and
+    // apart: as the selection keeps them, so that a selection of every row of
+    // a large table is one range, counted and walked without a list of ids.
+    std::vector<ViewRowRange> SelectedRowRanges() const;
+    bool HasSelectedRows() const;
     // The column of the current cell; -1 without one.
     int SelectedIndex() const;
 

@@ -6,6 +6,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/SqliteDB.h"
 #include "dataset/SqliteTable.h"
+#include "dataset/Transaction.h"
 #include "dataset/WriteHistory.h"
 #include "dbwindow/DbGrid.h"
 #include "dbwindow/RowCount.h"
@@ -138,49 +139,43 @@ void TFrmDBMain::renumberItems()
         return;
     renumberAction_->setEnabled(false);
     dataSource_.setDataSet(nullptr); // the grid follows no row while they are numbered
-    std::exception_ptr failure;
-    bool begun = false;
     // Kept when the numbers given are committed; a failed post inside takes
     // back only its own row.
     dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("重新排序")));
     ui::ProgressRun run(ui::mainProgressPane(), ui::ProgressRun::Stop::Never);
     run.setTotal(table_.RecordCount());
+    std::exception_ptr failure;
     try {
-        database_.BeginExclusive();
-        begun = true;
-        table_.First();
-        for (int32_t number = 0; !table_.Eof(); ++number) {
-            assert(table_.FieldCount() > 0); // an open table has at least one column
-            table_.Edit();
-            table_.Fields()[0]->setAsInteger(number);
-            table_.Post();
-            table_.Next();
-            run.step();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-        // The number that could not be written is dropped, so the attached
-        // grid does not post it again.
-        table_.Cancel();
-    }
-    // Whatever happened, the numbers given so far are kept, the grid shows
-    // the table again and the command is offered again.
-    dataSource_.setDataSet(&table_);
-    if (begun) {
+        // The whole file, as the bulk commands take it: another program's
+        // lock is waited for before the first number, and a commit that
+        // fails takes every number back.
+        dataset::TTransaction transaction(database_, dataset::TBegin::Exclusive);
         try {
-            database_.Commit();
-            step.commit();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-            // A transaction that cannot be committed must not stay open
-            // under every later edit of the window.
-            try {
-                database_.Rollback();
-            } catch (...) {
+            table_.First();
+            for (int32_t number = 0; !table_.Eof(); ++number) {
+                assert(table_.FieldCount() > 0); // an open table has at least one column
+                table_.Edit();
+                table_.Fields()[0]->setAsInteger(number);
+                table_.Post();
+                table_.Next();
+                run.step();
             }
+        } catch (...) {
+            failure = std::current_exception();
+            // The number that could not be written is dropped, so the
+            // attached grid does not post it again; the numbers given so far
+            // are kept.
+            table_.Cancel();
         }
+        transaction.commit();
+        step.commit();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
+    // Whatever happened, the grid shows the table again and the command is
+    // offered again.
+    dataSource_.setDataSet(&table_);
     renumberAction_->setEnabled(true);
     if (failure)
         std::rethrow_exception(failure);

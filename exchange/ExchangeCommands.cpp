@@ -8,6 +8,8 @@
 #include "exchange/ParadoxTable.h"
 #include "exchange/RadioGroup.h"
 #include "exchange/SeparatorEdit.h"
+#include "exchange/SheetExport.h"
+#include "exchange/SheetImport.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 #include "ui/ModalUi.h"
@@ -85,6 +87,108 @@ void letPaintsThrough()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The rows the window shows, in its order (its filter and sort), or the
+// selected ones, as the row ids a sheet export reads.
+std::vector<int64_t> rowidsToExport(dataset::TSqliteTable &table, const std::optional<std::vector<int32_t>> &selected)
+{
+    std::vector<int64_t> rowids;
+    if (selected) {
+        for (const int32_t bookmark : *selected) {
+            table.GotoBookmark(bookmark);
+            rowids.push_back(table.RowidAt(table.RecNo() - 1));
+        }
+        return rowids;
+    }
+    const int count = table.RecordCount();
+    rowids.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        rowids.push_back(table.RowidAt(i));
+    return rowids;
+}
+
+QString withSuffix(const QString &chosen, SheetFormat format)
+{
+    const QString suffix = format == SheetFormat::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+    return chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
+}
+
+std::optional<ExportDone> exportSheetOf(const ExchangeWindow &window, dataset::TSqliteTable &table,
+                                        const std::optional<std::vector<int32_t>> &selected, SheetFormat format,
+                                        const CsvOptions &csv)
+{
+    ui::FileRequest &dialog = *window.saveDialog;
+    dialog.owner = window.owner;
+    dialog.filter = format == SheetFormat::Xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)");
+    const QString chosen = ui::modalUi().saveFile(dialog);
+    if (chosen.isEmpty())
+        return std::nullopt;
+
+    ExportDone done;
+    done.path = withSuffix(chosen, format);
+    SheetExportResult result;
+    {
+        const std::vector<int64_t> rowids = rowidsToExport(table, selected);
+        const GridDetached detached(window.dataSource, &table);
+        PaneProgress progress(window.progress, ui::ProgressRun::Stop::OnRequest);
+        SheetExportRows rows;
+        rows.rowids = &rowids;
+        result = exportSheet(*table.Connection(), table.TableName(), rows, format, csv, done.path, progress);
+    }
+    if (result.stopped)
+        return std::nullopt; // nothing was written
+    if (!result.notes.isEmpty())
+        ui::modalUi().message({window.owner, QStringLiteral("导出"), result.notes.join(QStringLiteral("\n\n")),
+                               ui::MessageIcon::Information, ui::MessageButtons::Ok});
+    done.rows = int(result.rows);
+    return done;
+}
+
+std::optional<ImportDone> importSheetInto(const ExchangeWindow &window, dataset::TSqliteTable &table,
+                                          std::unique_ptr<TImportForm> form)
+{
+    CsvOptions csv;
+    if (form->sheetFormat() == SheetFormat::Csv) {
+        const std::optional<char> separator = form->separator();
+        if (!separator) {
+            emptySeparator(window.owner);
+            return std::nullopt;
+        }
+        csv = {*separator, form->csvEncoding()};
+    }
+    // Opened before anything changes: a file that is no workbook ends the import here.
+    const std::unique_ptr<SheetReader> reader = openSheet(form->sheetFile(), form->sheetFormat(), csv);
+    form.reset();
+    dataset::TSqliteDB &connection = *table.Connection();
+    const std::vector<SheetColumn> columns = sheetColumns(connection, table.TableName());
+    std::optional<CheckedSheet> sheet;
+    {
+        PaneProgress progress(window.progress, ui::ProgressRun::Stop::OnRequest);
+        const ProgressShown shown(progress);
+        sheet = readCheckedSheet(*reader, columns, progress);
+    }
+    if (!sheet)
+        return ImportDone{0, true};
+    // Asked between reading and writing: the sheet's rows are known, and nothing is written yet.
+    if (!ui::planUndoStep(window.owner, connection.WriteHistory(),
+                          {QStringLiteral("导入"), {}, table.TableName(), sheet->rows, {}}))
+        return std::nullopt;
+    SheetImportResult result;
+    {
+        const GridDetached detached(window.dataSource, &table);
+        PaneProgress progress(window.progress, ui::ProgressRun::Stop::OnRequest);
+        const ProgressShown shown(progress);
+        result = writeCheckedSheet(connection, table.TableName(), columns, *sheet, progress);
+    }
+    table.Refresh();
+    // The added rows come last: the last of them is current.
+    if (result.rowsAdded > 0)
+        table.Last();
+    if (!result.notes.isEmpty())
+        ui::modalUi().message({window.owner, QStringLiteral("导入"), result.notes.join(QStringLiteral("\n\n")),
+                               ui::MessageIcon::Information, ui::MessageButtons::Ok});
+    return ImportDone{int(result.rowsAdded), result.stopped};
+}
+
 } // namespace
 
 std::optional<ExportDone> ExportTable(const ExchangeWindow &window)
@@ -105,10 +209,24 @@ std::optional<ExportDone> ExportTable(const ExchangeWindow &window)
     }
 
     ExportOptions options;
+    std::optional<SheetFormat> sheet;
+    CsvOptions csv;
     {
         TGuideForm guide(window.owner);
         if (ui::modalUi().dialog(guide) != QDialog::Accepted)
             return std::nullopt;
+        sheet = guide.sheetFormat();
+        if (sheet) {
+            if (*sheet == SheetFormat::Csv) {
+                const std::optional<char> separator = guide.separator();
+                if (!separator) {
+                    emptySeparator(window.owner);
+                    return std::nullopt;
+                }
+                csv = {*separator, guide.csvEncoding()};
+            }
+            return exportSheetOf(window, *table, selected, *sheet, csv);
+        }
         options.type = guide.exportType();
         // XML and HTML take neither a separator nor a title line.
         options.separator = ' ';
@@ -148,6 +266,9 @@ std::optional<ImportDone> ImportTable(const ExchangeWindow &window)
     auto form = std::make_unique<TImportForm>(window.owner);
     if (ui::modalUi().dialog(*form) != QDialog::Accepted)
         return std::nullopt;
+
+    if (!form->sheetFile().isEmpty())
+        return importSheetInto(window, *table, std::move(form));
 
     std::optional<char> separator;
     std::unique_ptr<ParadoxTable> paradox;

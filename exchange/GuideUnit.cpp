@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <cassert>
+
 namespace torvik::exchange {
 
 namespace {
 
-constexpr int kHeight = 236;
+constexpr int kHeight = 296;
 
 void paintBackground(QWidget *box, QPalette::ColorRole role)
 {
@@ -28,10 +30,11 @@ TGuideForm::TGuideForm(QWidget *parent) : QDialog(parent)
     // The first type's item lacks its closing parenthesis, as the wizard has always shown it.
     typeChoice_ = new TRadioGroup(QStringLiteral("选择导出文件的类型:"),
                                   {QStringLiteral("XML文件(*.XML"), QStringLiteral("HTML文件(*.htm;*.html)"),
-                                   QStringLiteral("文本文件(*.Txt)")},
+                                   QStringLiteral("文本文件(*.Txt)"), QStringLiteral("Excel工作簿(*.xlsx)"),
+                                   QStringLiteral("CSV文件(*.csv)")},
                                   1, this);
     typeChoice_->setObjectName(QStringLiteral("rg1"));
-    typeChoice_->setGeometry(8, 8, 207, 120);
+    typeChoice_->setGeometry(8, 8, 207, 180);
     separatorChoice_ = new TRadioGroup(QStringLiteral("栏位分隔符:"),
                                        {QStringLiteral("分号（；）"), QStringLiteral("逗号（，）"), QStringLiteral("TAB"),
                                         QStringLiteral("其它符号")},
@@ -44,18 +47,23 @@ TGuideForm::TGuideForm(QWidget *parent) : QDialog(parent)
     titlesBox_ = new QCheckBox(QStringLiteral("包含列的标题"), this);
     titlesBox_->setObjectName(QStringLiteral("chk1"));
     titlesBox_->setGeometry(223, 164, 144, 22);
+    // UTF-8 first: with its byte-order mark every spreadsheet program reads it.
+    encodingChoice_ = new TRadioGroup(QStringLiteral("编码:"), {QStringLiteral("UTF-8"), QStringLiteral("GBK")}, 1, this);
+    encodingChoice_->setObjectName(QStringLiteral("rg3"));
+    encodingChoice_->setGeometry(223, 164, 144, 80);
     okButton_ = new QPushButton(QStringLiteral("确定"), this);
     okButton_->setObjectName(QStringLiteral("btn1"));
-    okButton_->setGeometry(24, 196, 75, 28);
+    okButton_->setGeometry(24, 256, 75, 28);
     okButton_->setDefault(true);
     cancelButton_ = new QPushButton(QStringLiteral("取消"), this);
     cancelButton_->setObjectName(QStringLiteral("btn2"));
-    cancelButton_->setGeometry(120, 196, 75, 28);
+    cancelButton_->setGeometry(120, 256, 75, 28);
 
     otherSeparator_->setEnabled(false);
     paintBackground(otherSeparator_, QPalette::Window);
     separatorChoice_->hide();
     titlesBox_->hide();
+    encodingChoice_->hide();
     setFixedSize(kNarrowWidth, kHeight);
 
     connect(typeChoice_, &TRadioGroup::clicked, this, [this] { typeChosen(); });
@@ -64,9 +72,27 @@ TGuideForm::TGuideForm(QWidget *parent) : QDialog(parent)
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+std::optional<SheetFormat> TGuideForm::sheetFormat() const
+{
+    switch (typeChoice_->ItemIndex()) {
+    case kXlsxItem:
+        return SheetFormat::Xlsx;
+    case kCsvItem:
+        return SheetFormat::Csv;
+    default:
+        return std::nullopt;
+    }
+}
+
 ExportType TGuideForm::exportType() const
 {
+    assert(!sheetFormat());
     return ExportType(typeChoice_->ItemIndex());
+}
+
+CsvEncoding TGuideForm::csvEncoding() const
+{
+    return encodingChoice_->ItemIndex() == 1 ? CsvEncoding::Gbk : CsvEncoding::Utf8;
 }
 
 std::optional<char> TGuideForm::separator() const
@@ -81,10 +107,16 @@ bool TGuideForm::titlesFirst() const
 
 void TGuideForm::typeChosen()
 {
-    const bool text = exportType() == ExportType::Text;
-    separatorChoice_->setVisible(text);
+    const std::optional<SheetFormat> sheet = sheetFormat();
+    const bool csv = sheet == SheetFormat::Csv;
+    const bool text = !sheet && exportType() == ExportType::Text;
+    separatorChoice_->setVisible(text || csv);
     titlesBox_->setVisible(text);
-    setFixedSize(text ? kWideWidth : kNarrowWidth, kHeight);
+    encodingChoice_->setVisible(csv);
+    // A CSV file is comma-separated unless the user says otherwise.
+    if (csv && separatorChoice_->ItemIndex() == 0)
+        separatorChoice_->setItemIndex(1);
+    setFixedSize(text || csv ? kWideWidth : kNarrowWidth, kHeight);
 }
 
 void TGuideForm::separatorChosen()

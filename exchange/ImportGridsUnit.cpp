@@ -3,11 +3,14 @@
 #include "exchange/LinesEdit.h"
 #include "exchange/RadioGroup.h"
 #include "exchange/SeparatorEdit.h"
+#include "exchange/SheetImport.h"
+#include "exchange/SheetPreview.h"
 #include "exchange/TextAreaLoad.h"
 #include "ui/ErrorReport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <cassert>
@@ -29,6 +32,9 @@ TImportForm::TImportForm(QWidget *parent) : QDialog(parent)
     otherSeparator_->setObjectName(QStringLiteral("edt1"));
     otherSeparator_->setFixedWidth(40);
     otherSeparator_->hide();
+    encodingChoice_ = new TRadioGroup(QStringLiteral("CSV编码:"), {QStringLiteral("UTF-8"), QStringLiteral("GBK")}, 2, this);
+    encodingChoice_->setObjectName(QStringLiteral("rg3"));
+    encodingChoice_->hide();
     openButton_ = new QPushButton(QStringLiteral("打开导出的文本数据"), this);
     openButton_->setObjectName(QStringLiteral("btn1"));
     importButton_ = new QPushButton(QStringLiteral("开始导入数据库"), this);
@@ -37,20 +43,28 @@ TImportForm::TImportForm(QWidget *parent) : QDialog(parent)
     textArea_->setObjectName(QStringLiteral("mmo1"));
     textArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sheetPreview_ = new QPlainTextEdit(this);
+    sheetPreview_->setObjectName(QStringLiteral("mmo2"));
+    sheetPreview_->setReadOnly(true);
+    sheetPreview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    sheetPreview_->hide();
 
     auto *top = new QHBoxLayout;
     top->addWidget(sourceChoice_);
     top->addWidget(otherSeparator_);
+    top->addWidget(encodingChoice_);
     top->addStretch();
     top->addWidget(openButton_);
     top->addWidget(importButton_);
     auto *layout = new QGridLayout(this);
     layout->addLayout(top, 0, 0);
     layout->addWidget(textArea_, 1, 0);
+    layout->addWidget(sheetPreview_, 1, 0);
     layout->setRowStretch(1, 1);
     resize(1120, 410);
 
     connect(sourceChoice_, &TRadioGroup::clicked, this, [this] { sourceChosen(); });
+    connect(encodingChoice_, &TRadioGroup::clicked, this, ui::guarded(this, &TImportForm::showSheet));
     connect(openButton_, &QPushButton::clicked, this, ui::guarded(this, &TImportForm::openSourceFile));
     connect(importButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -69,6 +83,29 @@ std::optional<char> TImportForm::separator() const
 void TImportForm::sourceChosen()
 {
     otherSeparator_->setVisible(sourceChoice_->ItemIndex() == kOtherSeparatorItem);
+    if (fromParadoxTable())
+        leaveSheet();
+}
+
+CsvEncoding TImportForm::csvEncoding() const
+{
+    return encodingChoice_->ItemIndex() == 1 ? CsvEncoding::Gbk : CsvEncoding::Utf8;
+}
+
+void TImportForm::leaveSheet()
+{
+    sheetFile_.clear();
+    sheetPreview_->clear();
+    sheetPreview_->hide();
+    encodingChoice_->hide();
+    textArea_->show();
+}
+
+void TImportForm::showSheet()
+{
+    if (sheetFile_.isEmpty())
+        return;
+    sheetPreview_->setPlainText(sheetPreviewText(sheetFile_, sheetFormat_, csvEncoding(), kPreviewRows));
 }
 
 void TImportForm::openSourceFile()
@@ -81,10 +118,28 @@ void TImportForm::openSourceFile()
             textArea_->setPlainText(path);
         return;
     }
-    openRequest_.filter = QStringLiteral("文本文件 (*.txt)");
+    openRequest_.filter = QStringLiteral("文本文件 (*.txt);;表格文件 (*.xlsx *.ods *.csv)");
     const QString path = ui::modalUi().openFile(openRequest_);
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    const std::optional<SheetFormat> sheet = sheetFormatOfFile(path);
+    if (!sheet) {
+        leaveSheet();
         loadExportedText(*textArea_, path);
+        return;
+    }
+    sheetFile_ = path;
+    sheetFormat_ = *sheet;
+    const bool csv = *sheet == SheetFormat::Csv;
+    encodingChoice_->setVisible(csv);
+    // A CSV file is comma-separated unless the user says otherwise.
+    if (csv && sourceChoice_->ItemIndex() == 0)
+        sourceChoice_->setItemIndex(1);
+    // The text area's lines are not what is imported now: they go.
+    textArea_->clear();
+    textArea_->hide();
+    sheetPreview_->show();
+    showSheet();
 }
 
 } // namespace torvik::exchange

@@ -3,6 +3,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/FailureText.h"
 #include "dataset/SqliteDB.h"
+#include "dataset/Transaction.h"
 #include "dataset/WriteHistory.h"
 #include "exchange/FileError.h"
 #include "exchange/HexText.h"
@@ -183,7 +184,9 @@ ImportOutcome inExclusiveImport(dataset::TSqliteDB &connection, ExchangeProgress
                                 const std::function<ImportOutcome()> &rows)
 {
     ProgressShown shown(progress);
-    connection.BeginExclusive();
+    // The whole file before the first row: another program's lock is waited
+    // for, and a commit that fails takes every row back.
+    dataset::TTransaction transaction(connection, dataset::TBegin::Exclusive);
     progress.step();
     // One undoable step of every row the import committed; a row refused
     // takes back only its own post.
@@ -195,7 +198,7 @@ ImportOutcome inExclusiveImport(dataset::TSqliteDB &connection, ExchangeProgress
         // The rows posted before the failure are kept.
         const std::exception_ptr failure = std::current_exception();
         try {
-            connection.Commit();
+            transaction.commit();
         } catch (const std::exception &) {
             throw dataset::EDatabaseError(dataset::failureTextGbk(failure) + "\r\n"
                                           + dataset::failureTextGbk(std::current_exception()));
@@ -204,7 +207,7 @@ ImportOutcome inExclusiveImport(dataset::TSqliteDB &connection, ExchangeProgress
         progress.step();
         std::rethrow_exception(failure);
     }
-    connection.Commit();
+    transaction.commit();
     step.commit();
     progress.step();
     return outcome;

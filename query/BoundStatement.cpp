@@ -44,7 +44,7 @@ int64_t integerOf(dataset::TSqliteDB &db, const std::string &sql, const std::vec
 
 void raiseStatementError(dataset::TSqliteDB &db, const std::string &sql)
 {
-    throw dataset::EDatabaseError(db.EngineMessage() + "\r\n" + dataset::kSqlStatementMarker + sql);
+    db.RaiseEngineErrorFor(sql);
 }
 
 } // namespace torvik::query

@@ -1,13 +1,19 @@
 #include "query/BulkChange.h"
 
 #include "dataset/AsciiText.h"
+#include "dataset/Errors.h"
+#include "dataset/RowFunction.h"
 #include "dataset/SqliteDB.h"
+#include "dataset/Transaction.h"
 #include "query/BoundStatement.h"
+#include "query/BulkRowFunction.h"
 #include "query/QueryErrors.h"
+#include "text/Gbk.h"
 
 #include <sqlite3.h>
 
-#include <unordered_set>
+#include <algorithm>
+#include <cassert>
 
 namespace torvik::query {
 
@@ -15,94 +21,190 @@ namespace {
 
 const char *const kSavepoint = "torvik_bulk_change";
 
-std::vector<int64_t> existingRowids(dataset::TSqliteDB &db, const std::string &table,
-                                    const std::vector<int64_t> &chosen)
+// The row's new value: always through the row function, so that a
+// constraint's refusal can be laid at the row the function answered last.
+// Placeholders: the function, then the fixed value if there is one.
+std::string valueSql(const BulkChange &change)
 {
-    const std::string sql = "select 1 from " + dataset::quotedSqlName(table) + " where rowid=?";
-    const engine::StatementHandle statement = boundStatement(db, sql, {});
-    std::unordered_set<int64_t> seen;
-    std::vector<int64_t> rowids;
-    for (const int64_t rowid : chosen) {
-        if (!seen.insert(rowid).second)
-            continue;
-        sqlite3_reset(statement.get());
-        sqlite3_bind_int64(statement.get(), 1, rowid);
-        const int rc = sqlite3_step(statement.get());
-        if (rc == SQLITE_ROW)
-            rowids.push_back(rowid);
-        else if (rc != SQLITE_DONE)
-            raiseStatementError(db, sql);
+    std::string sql = std::string(dataset::kRowFunctionName) + "(?,rowid," + dataset::quotedSqlName(change.column.name);
+    if (const auto *formula = std::get_if<BulkFormula>(&change.value)) {
+        for (const std::string &column : formula->columns)
+            sql.append(",").append(dataset::quotedSqlName(column));
+    } else if (std::holds_alternative<SqlValue>(change.value)) {
+        sql += ",?";
     }
-    return rowids;
+    return sql + ")";
 }
 
-std::vector<int64_t> shownRowids(dataset::TSqliteDB &db, const std::string &table, const SqlCondition &condition)
+std::string scopeSql(const BulkRows &rows)
 {
-    std::string sql = "select rowid from " + dataset::quotedSqlName(table);
-    if (!condition.sql.empty())
-        sql += " where " + condition.sql;
-    sql += " order by rowid";
-    const engine::StatementHandle statement = boundStatement(db, sql, condition.binds);
-    std::vector<int64_t> rowids;
-    int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
-        rowids.push_back(sqlite3_column_int64(statement.get(), 0));
-    if (rc != SQLITE_DONE)
-        raiseStatementError(db, sql);
-    return rowids;
+    if (std::holds_alternative<RowidRuns>(rows))
+        return " where rowid between ? and ?";
+    const SqlCondition &condition = std::get<SqlCondition>(rows);
+    return condition.sql.empty() ? std::string() : " where " + condition.sql;
+}
+
+std::string updateSql(const BulkChange &change, const BulkRows &rows)
+{
+    return "update " + dataset::quotedSqlName(change.table) + " set " + dataset::quotedSqlName(change.column.name) +
+           "=" + valueSql(change) + scopeSql(rows);
+}
+
+// Binds the function and the fixed value; answers the next placeholder.
+int bindValue(dataset::TSqliteDB &db, sqlite3_stmt *statement, const BulkChange &change, BulkRowFunction &function)
+{
+    sqlite3_bind_pointer(statement, 1, &function, dataset::kRowFunctionPointerType, nullptr);
+    if (const auto *fixed = std::get_if<SqlValue>(&change.value)) {
+        query::bindValue(db, statement, 2, *fixed);
+        return 3;
+    }
+    return 2;
+}
+
+void bindScope(dataset::TSqliteDB &db, sqlite3_stmt *statement, int parameter, const BulkRows &rows)
+{
+    if (std::holds_alternative<RowidRuns>(rows))
+        return; // bound run by run
+    for (const SqlValue &value : std::get<SqlCondition>(rows).binds)
+        query::bindValue(db, statement, parameter++, value);
+}
+
+// Steps the statement once per run (once for a condition), handing each
+// row it answers to `row`; false from `row` stops. A failure stops too and is
+// left for the caller's sqlite3_reset to tell.
+template <typename Row>
+void stepOver(sqlite3_stmt *statement, int runParameter, const BulkRows &rows, Row &&row)
+{
+    // Whether to go on with the next run.
+    auto stepAll = [&] {
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (!row())
+                return false;
+        }
+        return rc == SQLITE_DONE && sqlite3_reset(statement) == SQLITE_OK;
+    };
+    const auto *runs = std::get_if<RowidRuns>(&rows);
+    if (!runs) {
+        stepAll();
+        return;
+    }
+    for (const RowidRun &run : *runs) {
+        sqlite3_bind_int64(statement, runParameter, run.first);
+        sqlite3_bind_int64(statement, runParameter + 1, run.last);
+        if (!stepAll())
+            return;
+    }
+}
+
+QString shownCell(sqlite3_stmt *statement, int column, bool utf8)
+{
+    const int type = sqlite3_column_type(statement, column);
+    if (type == SQLITE_NULL)
+        return QStringLiteral("空");
+    if (type == SQLITE_BLOB)
+        return QStringLiteral("（二进制数据）");
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    const std::string_view bytes(text ? text : "", size_t(sqlite3_column_bytes(statement, column)));
+    return utf8 ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size())) : text::fromGbk(bytes);
 }
 
 } // namespace
 
-std::vector<int64_t> bulkChangeRows(dataset::TSqliteDB &db, const std::string &table, const BulkRows &rows)
+RowidRuns rowidRuns(std::vector<int64_t> rowids)
 {
-    if (const auto *chosen = std::get_if<std::vector<int64_t>>(&rows))
-        return existingRowids(db, table, *chosen);
-    return shownRowids(db, table, std::get<SqlCondition>(rows));
+    std::sort(rowids.begin(), rowids.end());
+    RowidRuns runs;
+    for (const int64_t rowid : rowids) {
+        if (!runs.empty() && (rowid == runs.back().last || rowid == runs.back().last + 1))
+            runs.back().last = rowid;
+        else
+            runs.push_back({rowid, rowid});
+    }
+    return runs;
 }
 
 int64_t bulkChangeRowCount(dataset::TSqliteDB &db, const std::string &table, const BulkRows &rows)
 {
-    if (const auto *condition = std::get_if<SqlCondition>(&rows)) {
-        std::string sql = "select count(*) from " + dataset::quotedSqlName(table);
-        if (!condition->sql.empty())
-            sql += " where " + condition->sql;
-        return integerOf(db, sql, condition->binds);
-    }
-    return int64_t(bulkChangeRows(db, table, rows).size());
+    std::string sql = "select count(*) from " + dataset::quotedSqlName(table) + scopeSql(rows);
+    const engine::StatementHandle statement = db.CompileStatement(sql);
+    bindScope(db, statement.get(), 1, rows);
+    int64_t count = 0;
+    stepOver(statement.get(), 1, rows, [&] {
+        count += sqlite3_column_int64(statement.get(), 0);
+        return true;
+    });
+    if (sqlite3_reset(statement.get()) != SQLITE_OK)
+        raiseStatementError(db, sql);
+    return count;
 }
 
-int64_t applyBulkChange(dataset::TSqliteDB &db, const BulkChange &change, const BulkRows &rows)
+void checkBulkChange(dataset::TSqliteDB &db, const BulkChange &change)
 {
-    // The rows are fixed before the first write: a change to the filtered
-    // column must not move rows into or out of the set while it runs.
-    const std::vector<int64_t> rowids = bulkChangeRows(db, change.table, rows);
-    const std::string sql = "update " + dataset::quotedSqlName(change.table) + " set " +
-                            dataset::quotedSqlName(change.column) + "=" + change.value.sql + " where rowid=?";
-    const int rowidParameter = int(change.value.binds.size()) + 1;
-    db.ExecSQL(std::string("savepoint ") + kSavepoint);
+    const std::string sql = updateSql(change, RowidRuns{});
     try {
-        // One statement for every row, each row stepped on its own, so that a
-        // refusal names its row.
-        const engine::StatementHandle statement = boundStatement(db, sql, change.value.binds);
-        for (const int64_t rowid : rowids) {
-            sqlite3_bind_int64(statement.get(), rowidParameter, rowid);
-            const int rc = sqlite3_step(statement.get());
-            sqlite3_reset(statement.get());
-            if (rc != SQLITE_DONE)
-                throw EBulkChangeRefused(rowid, db.EngineMessage());
-        }
-    } catch (...) {
-        try {
-            db.ExecSQL(std::string("rollback to ") + kSavepoint);
-            db.ExecSQL(std::string("release ") + kSavepoint);
-        } catch (...) {
-            // The failure that ended the change is the one to report.
-        }
-        throw;
+        db.CompileStatement(sql);
+    } catch (const dataset::EDatabaseError &) {
+        throw EQueryInput(QStringLiteral("数据库不接受这个修改：%1").arg(text::fromGbk(db.EngineMessage())));
     }
-    db.ExecSQL(std::string("release ") + kSavepoint);
-    return int64_t(rowids.size());
+}
+
+std::vector<BulkPreviewRow> previewBulkChange(dataset::TSqliteDB &db, const BulkChange &change,
+                                              const BulkRows &rows, int limit)
+{
+    const std::string sql = "select rowid," + dataset::quotedSqlName(change.column.name) + "," + valueSql(change) +
+                            " from " + dataset::quotedSqlName(change.table) + scopeSql(rows) +
+                            " order by rowid limit " + std::to_string(std::max(limit, 0));
+    BulkRowFunction function(change.value, isIntegerColumn(change.column.type), db.Utf8Mode());
+    const engine::StatementHandle statement = db.CompileStatement(sql);
+    const int next = bindValue(db, statement.get(), change, function);
+    bindScope(db, statement.get(), next, rows);
+    std::vector<BulkPreviewRow> preview;
+    stepOver(statement.get(), next, rows, [&] {
+        preview.push_back({sqlite3_column_int64(statement.get(), 0), shownCell(statement.get(), 1, db.Utf8Mode()),
+                           shownCell(statement.get(), 2, db.Utf8Mode()), QString()});
+        return int(preview.size()) < limit;
+    });
+    if (sqlite3_reset(statement.get()) != SQLITE_OK) {
+        if (!function.refusal())
+            raiseStatementError(db, sql);
+        preview.push_back({function.refusal()->rowid, QString(), QString(), function.refusal()->reason});
+    }
+    return preview;
+}
+
+BulkResult applyBulkChange(dataset::TSqliteDB &db, const BulkChange &change, const BulkRows &rows,
+                           int64_t rowsPerStep, std::function<void()> progress)
+{
+    const std::string sql = updateSql(change, rows);
+    BulkRowFunction function(change.value, isIntegerColumn(change.column.type), db.Utf8Mode());
+    if (progress && rowsPerStep > 0)
+        function.setProgress(rowsPerStep, std::move(progress));
+    BulkResult result;
+    // Begun as a write: another program's lock is waited for before the
+    // first row, and a refusal takes every row back.
+    dataset::TSavepoint savepoint(db, kSavepoint);
+    {
+        const engine::StatementHandle statement = db.CompileStatement(sql);
+        const int next = bindValue(db, statement.get(), change, function);
+        bindScope(db, statement.get(), next, rows);
+        const int64_t changesBefore = sqlite3_total_changes64(db.Handle());
+        stepOver(statement.get(), next, rows, [] { return true; });
+        // The legacy interface names the real failure only once reset.
+        if (const int rc = sqlite3_reset(statement.get()); rc != SQLITE_OK) {
+            if (db.FailedOnLock())
+                db.RaiseEngineErrorFor(sql);
+            if (const auto &refusal = function.refusal())
+                throw EBulkChangeRefused(refusal->rowid, text::toGbk(refusal->reason));
+            if ((rc & 0xff) == SQLITE_CONSTRAINT && function.lastRowid())
+                throw EBulkChangeRefused(*function.lastRowid(), db.EngineMessage());
+            raiseStatementError(db, sql);
+        }
+        result.rowsSet = sqlite3_total_changes64(db.Handle()) - changesBefore;
+    }
+    savepoint.commit();
+    result.rowsKept = function.rowsKept();
+    return result;
 }
 
 } // namespace torvik::query

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include <initializer_list>
+#include <algorithm>
 #include <string_view>
 
 namespace torvik::query {
@@ -26,82 +26,99 @@ bool isNameByte(char c)
     return isNameStart(c) || (c >= '0' && c <= '9');
 }
 
-// The pieces one after another (GCC 12 warns, wrongly, of overlapping copies
-// in chains of "literal" + string).
-std::string joined(std::initializer_list<std::string_view> pieces)
+// A long run of digits quoted in a message by its ends and its length.
+QString shownNumber(std::string_view digits)
 {
-    std::string out;
-    for (const std::string_view piece : pieces)
-        out.append(piece);
-    return out;
+    if (digits.size() <= 24)
+        return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+    return QStringLiteral("%1…%2（共 %3 个字符）")
+        .arg(QString::fromLatin1(digits.data(), 12), QString::fromLatin1(digits.data() + digits.size() - 6, 6))
+        .arg(digits.size());
 }
 
 // expression := term (("+" | "-") term)*
 // term       := factor (("*" | "/") factor)*
 // factor     := "-" factor | "+" factor | primary
 // primary    := number | column | "round" "(" expression ["," expression] ")" | "(" expression ")"
-// Every operation is bracketed in the SQL, so the engine reads the
-// precedence the parser read.
+// Sums and products are loops; only brackets, signs and round() recurse,
+// and those are counted against the depth limit.
 class ExpressionParser {
 public:
     ExpressionParser(const std::vector<ColumnInfo> &columns, std::string_view text) : columns_(columns), text_(text) {}
 
-    SqlCondition parse()
+    BulkFormula parse()
     {
-        std::string sql = expression();
+        expression();
         skipSpaces();
         if (at_ < text_.size())
-            fail(QStringLiteral("表达式在“%1”处无法理解。").arg(text::fromGbk(text_.substr(at_))));
-        return {std::move(sql), std::move(binds_)};
+            fail(QStringLiteral("表达式在“%1”处无法理解。").arg(quotedRest()));
+        return std::move(formula_);
     }
 
 private:
-    std::string expression()
+    // One level of nesting for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(ExpressionParser &parser) : parser_(parser)
+        {
+            if (++parser_.depth_ > kBulkExpressionMaxDepth)
+                fail(QStringLiteral("表达式嵌套过深：括号、正负号和 round() 最多套 %1 层。").arg(kBulkExpressionMaxDepth));
+        }
+        ~Nesting() { --parser_.depth_; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        ExpressionParser &parser_;
+    };
+
+    void expression()
     {
-        std::string sql = term();
+        term();
         while (const char op = take("+-")) {
-            const std::string right = term();
-            sql = joined({"(", sql, std::string_view(&op, 1), right, ")"});
+            term();
+            put(op == '+' ? BulkOp::Add : BulkOp::Subtract);
         }
-        return sql;
     }
 
-    std::string term()
+    void term()
     {
-        std::string sql = factor();
+        factor();
         while (const char op = take("*/")) {
-            const std::string right = factor();
-            // Two integers would divide as integers in the engine.
-            sql = op == '/' ? joined({"(CAST(", sql, " AS REAL)/", right, ")"}) : joined({"(", sql, "*", right, ")"});
+            factor();
+            put(op == '*' ? BulkOp::Multiply : BulkOp::Divide);
         }
-        return sql;
     }
 
-    std::string factor()
+    void factor()
     {
         if (const char sign = take("-+")) {
-            const std::string operand = factor();
-            return sign == '-' ? joined({"(-", operand, ")"}) : operand;
+            const Nesting nesting(*this);
+            factor();
+            if (sign == '-')
+                put(BulkOp::Negate);
+            return;
         }
-        return primary();
+        primary();
     }
 
-    std::string primary()
+    void primary()
     {
         skipSpaces();
         if (at_ >= text_.size())
             fail(QStringLiteral("表达式不完整：结尾缺少数字或列名。"));
         const char c = text_[at_];
         if (c == '(') {
+            const Nesting nesting(*this);
             ++at_;
-            std::string inner = expression();
+            expression();
             expect(')');
-            return inner;
+            return;
         }
         if (const size_t length = numberLength(text_.substr(at_))) {
-            binds_.push_back(*parseNumber(text_.substr(at_, length)));
+            number(text_.substr(at_, length));
             at_ += length;
-            return "?";
+            return;
         }
         if (isNameStart(c)) {
             const size_t start = at_;
@@ -109,26 +126,74 @@ private:
                 ++at_;
             const std::string name(text_.substr(start, at_ - start));
             skipSpaces();
-            if (at_ < text_.size() && text_[at_] == '(')
-                return call(name);
+            if (at_ < text_.size() && text_[at_] == '(') {
+                call(name);
+                return;
+            }
             const ColumnInfo *column = findColumn(columns_, name);
             if (!column)
                 fail(QStringLiteral("表中没有名为“%1”的列。").arg(text::fromGbk(name)));
-            return dataset::quotedSqlName(column->name);
+            operand(column->name);
+            return;
         }
-        fail(QStringLiteral("表达式在“%1”处需要数字、列名或左括号。").arg(text::fromGbk(text_.substr(at_))));
+        fail(QStringLiteral("表达式在“%1”处需要数字、列名或左括号。").arg(quotedRest()));
     }
 
-    std::string call(const std::string &name)
+    void number(std::string_view digits)
+    {
+        const NumberReading reading = readNumber(digits);
+        switch (reading.fault) {
+        case NumberFault::TooLarge:
+            fail(QStringLiteral("数字“%1”太大，无法计算。").arg(shownNumber(digits)));
+        case NumberFault::TooSmall:
+            fail(QStringLiteral("数字“%1”太小：换算后只剩 0。").arg(shownNumber(digits)));
+        case NumberFault::None:
+            break;
+        }
+        const BulkNumber value = std::holds_alternative<int64_t>(reading.value)
+                                     ? BulkNumber(std::get<int64_t>(reading.value))
+                                     : BulkNumber(std::get<double>(reading.value));
+        formula_.constants.push_back(value);
+        put(BulkOp::Constant, uint32_t(formula_.constants.size() - 1));
+    }
+
+    void operand(const std::string &column)
+    {
+        std::vector<std::string> &names = formula_.columns;
+        const size_t index = size_t(std::find(names.begin(), names.end(), column) - names.begin());
+        if (index == names.size())
+            names.push_back(column);
+        put(BulkOp::Column, uint32_t(index));
+    }
+
+    void call(const std::string &name)
     {
         if (!dataset::equalsIgnoringCase(name, "round"))
             fail(QStringLiteral("不认识的函数“%1”：只能使用 round(x) 或 round(x, n)。").arg(text::fromGbk(name)));
+        const Nesting nesting(*this);
         expect('(');
-        std::string sql = joined({"round(", expression()});
-        if (take(","))
-            sql.append(",").append(expression());
+        expression();
+        const bool places = take(",");
+        if (places)
+            expression();
         expect(')');
-        return sql.append(")");
+        put(places ? BulkOp::RoundTo : BulkOp::Round);
+    }
+
+    void put(BulkOp op, uint32_t arg = 0)
+    {
+        formula_.program.push_back({op, arg});
+        switch (op) {
+        case BulkOp::Constant:
+        case BulkOp::Column:
+            formula_.stackDepth = std::max(formula_.stackDepth, ++height_);
+            break;
+        case BulkOp::Negate:
+        case BulkOp::Round:
+            break;
+        default:
+            --height_;
+        }
     }
 
     // The next character if it is one of `choices`; 0 (nothing taken) otherwise.
@@ -152,29 +217,45 @@ private:
             ++at_;
     }
 
+    // What is left from the current position, shortened for a message.
+    QString quotedRest() const
+    {
+        constexpr size_t kShown = 40;
+        const std::string_view rest = text_.substr(at_);
+        if (rest.size() <= kShown)
+            return text::fromGbk(rest);
+        QString shown = text::fromGbk(rest.substr(0, kShown));
+        // A character cut in half shows as a replacement mark; drop it.
+        if (shown.endsWith(QChar::ReplacementCharacter))
+            shown.chop(1);
+        return shown + QStringLiteral("…");
+    }
+
     [[noreturn]] static void fail(const QString &message) { throw EQueryInput(message); }
 
     const std::vector<ColumnInfo> &columns_;
     std::string_view text_;
     size_t at_ = 0;
-    std::vector<SqlValue> binds_;
+    int depth_ = 0;
+    size_t height_ = 0;
+    BulkFormula formula_;
 };
 
 } // namespace
 
-SqlCondition bulkValueExpression(const std::vector<ColumnInfo> &columns, const ColumnInfo &target,
-                                 const std::string &typedText)
+BulkValue bulkValueExpression(const std::vector<ColumnInfo> &columns, const ColumnInfo &target,
+                              const std::string &typedText)
 {
     const std::string trimmedText = dataset::trimmedSqlText(typedText);
     const std::string_view typed = trimmedText;
     const QString shownName = text::fromGbk(target.shownName());
     // An emptied field is stored as NULL, as in the grid.
     if (typed.empty())
-        return {"NULL", {}};
+        return std::monostate{};
     if (target.type == dataset::ftBoolean) {
         for (const char *value : {"True", "False"}) {
             if (dataset::equalsIgnoringCase(typed, value))
-                return {"?", {std::string(value)}};
+                return SqlValue(std::string(value));
         }
         throw EQueryInput(QStringLiteral("“%1”列只能设为 True 或 False。").arg(shownName));
     }
@@ -182,14 +263,15 @@ SqlCondition bulkValueExpression(const std::vector<ColumnInfo> &columns, const C
     case ColumnKind::Bytes:
         throw EQueryInput(QStringLiteral("“%1”列是二进制数据，不能批量修改。").arg(shownName));
     case ColumnKind::Text:
-        return {"?", {std::string(typed)}};
+        return SqlValue(std::string(typed));
     case ColumnKind::Number:
         break;
     }
-    SqlCondition value = ExpressionParser(columns, typed).parse();
-    if (isIntegerColumn(target.type))
-        value.sql = joined({"CAST(round(", value.sql, ") AS INTEGER)"});
-    return value;
+    if (typed.size() > kBulkExpressionMaxBytes)
+        throw EQueryInput(QStringLiteral("表达式过长：最多 %1 个字节，这里有 %2 个。")
+                              .arg(kBulkExpressionMaxBytes)
+                              .arg(typed.size()));
+    return ExpressionParser(columns, typed).parse();
 }
 
 } // namespace torvik::query

@@ -2,6 +2,7 @@
 
 #include "dataset/AsciiText.h"
 
+#include <cassert>
 #include <charconv>
 
 namespace torvik::query {
@@ -32,6 +33,29 @@ size_t numberLength(std::string_view text)
     return integerDigits;
 }
 
+NumberReading readNumber(std::string_view token)
+{
+    const std::string_view body = !token.empty() && token[0] == '-' ? token.substr(1) : token;
+    assert(!body.empty() && numberLength(body) == body.size());
+    if (body.find('.') == std::string_view::npos) {
+        int64_t integer = 0;
+        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), integer);
+        if (error == std::errc() && end == token.data() + token.size())
+            return {SqlValue(integer)};
+    }
+    double real = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), real);
+    if (error == std::errc::result_out_of_range) {
+        // Past the range when a digit before the point is not 0, else the
+        // non-zero digits are too far behind it.
+        const std::string_view whole = body.substr(0, body.find('.'));
+        const bool large = whole.find_first_not_of('0') != std::string_view::npos;
+        return {SqlValue(0.0), large ? NumberFault::TooLarge : NumberFault::TooSmall};
+    }
+    assert(error == std::errc() && end == token.data() + token.size());
+    return {SqlValue(real)};
+}
+
 std::optional<SqlValue> parseNumber(std::string_view text)
 {
     while (!text.empty() && dataset::isAsciiSpace(text.front()))
@@ -42,18 +66,10 @@ std::optional<SqlValue> parseNumber(std::string_view text)
     const std::string_view body = hasSign ? text.substr(1) : text;
     if (body.empty() || numberLength(body) != body.size())
         return std::nullopt;
-    const std::string_view digits = text[0] == '+' ? body : text;
-    if (body.find('.') == std::string_view::npos) {
-        int64_t integer = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), integer);
-        if (error == std::errc() && end == digits.data() + digits.size())
-            return SqlValue(integer);
-    }
-    double real = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), real);
-    if (error != std::errc() || end != digits.data() + digits.size())
+    const NumberReading reading = readNumber(text[0] == '+' ? body : text);
+    if (reading.fault != NumberFault::None)
         return std::nullopt;
-    return SqlValue(real);
+    return reading.value;
 }
 
 } // namespace torvik::query

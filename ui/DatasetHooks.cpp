@@ -3,6 +3,7 @@
 #include "dataset/FailureText.h"
 #include "dataset/UiHooks.h"
 #include "text/Gbk.h"
+#include "ui/LockWait.h"
 #include "ui/ModalUi.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ void installDatasetHooks()
         else
             QApplication::restoreOverrideCursor();
     });
+    installLockWaitHooks();
 }
 
 } // namespace torvik::ui

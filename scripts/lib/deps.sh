@@ -2,7 +2,9 @@
 # Sourced by scripts/test, scripts/run, scripts/bench and scripts/package.
 # librsvg2-bin draws the icons; desktop-file-utils, shared-mime-info and
 # man-db check the installed desktop files and manual page; file and dpkg-dev
-# are what CPack's Debian generator runs.
+# are what CPack's Debian generator runs. libxlsxwriter writes workbooks and
+# libzip reads them; python3-openpyxl and python3-odf are the tests'
+# independent spreadsheet readers and writers; lintian checks the package.
 
 TORVIK_PACKAGES=(
   build-essential cmake pkg-config
@@ -10,6 +12,8 @@ TORVIK_PACKAGES=(
   sqlite3 xvfb xauth imagemagick fonts-wqy-microhei
   qt6-translations-l10n locales libxml2-utils
   librsvg2-bin desktop-file-utils shared-mime-info man-db file dpkg-dev
+  libxlsxwriter-dev libzip-dev python3-openpyxl python3-odf lintian
+  libxxhash-dev sqlite3-tools
 )
 
 torvik_install_deps() {

@@ -63,7 +63,7 @@ TEST_F(CommandIconsTest, EveryCommandHasAPictureOfItsOwn)
 {
     ThemeGuard noTheme({scratch.path(QString())}, QStringLiteral("none"));
     TMainForm form;
-    ASSERT_EQ(form.commands.size(), 18);
+    ASSERT_EQ(form.commands.size(), 19);
     for (int size : {16, 22}) {
         QList<QImage> seen;
         for (const QAction *action : form.commands) {

@@ -291,7 +291,9 @@ TEST_F(DatabaseCommandsTest, ARefusedReKeyIsShownAndTheFileAndTheWindowStayUnder
             EXPECT_EQ(box.caption, QStringLiteral("错误"));
             EXPECT_EQ(box.icon, ui::MessageIcon::Error);
             EXPECT_EQ(box.buttons, ui::MessageButtons::Ok);
-            EXPECT_EQ(box.text, QString::fromUtf16(c.failure) + QStringLiteral("database is locked"));
+            // Another program's lock, in words a user reads, then the engine's text.
+            EXPECT_EQ(box.text, QString::fromUtf16(c.failure) +
+                                    QStringLiteral("另一个程序正在使用数据库文件，等待超时，未做任何修改。\r\ndatabase is locked"));
             server.exec("ROLLBACK");
         }
         EXPECT_EQ(test::readFileBytes(path), before);

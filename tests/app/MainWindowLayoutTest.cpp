@@ -35,6 +35,7 @@ const CommandCase kCommands[] = {
     {"ActFileImport", u"导入(&I)", u"导入数据", u"导入数据", {}, 1},
     {"ActEncryptedDatabase", u"加密数据库", u"加密数据库", u"加密数据库", {}, 2},
     {"ActDecryptDatabase", u"解密数据库", u"解密数据库", u"解密数据库", {}, 3},
+    {"CompareDatabase1", u"比较数据库(&D)…", u"比较数据库", u"与另一个数据库文件比较，把对方的行复制到本库", {}, -1},
     {"EditUndo1", u"撤销(&U)", u"撤销", u"撤销上一次写入文件的修改", QKeySequence(QStringLiteral("Ctrl+Z")), -1},
     {"EditRedo1", u"重做(&R)", u"重做", u"重做上一次撤销的修改", QKeySequence(QStringLiteral("Ctrl+Y")), -1},
     {"EditCut1", u"剪切(&t)", u"剪切", u"剪切的选择，并把它放在剪贴板中", QKeySequence(QStringLiteral("Ctrl+X")), -1},
@@ -95,7 +96,8 @@ TEST_F(MainWindowLayoutTest, MenusHoldTheirCommandsInOrderAndExportImportOnlyOnT
         QStringList items;
     } menus[] = {
         {form.fileMenu, u"文件(&F)", "File related commands",
-         {"FileOpen1", "FileClose1", "|", "ActEncryptedDatabase", "ActDecryptDatabase", "|", "FileExit1"}},
+         {"FileOpen1", "FileClose1", "|", "ActEncryptedDatabase", "ActDecryptDatabase", "|", "CompareDatabase1", "|",
+          "FileExit1"}},
         {form.editMenu, u"编辑(&E)", "Edit commands", {"EditUndo1", "EditRedo1", "|", "EditCut1", "EditCopy1", "EditPaste1"}},
         {form.windowMenu, u"窗口(&W)", "Window related commands",
          {"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1", "WindowMinimizeAll1", "WindowArrangeAll1"}},

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 
@@ -381,6 +382,131 @@ TEST_F(UndoCommandsTest, BulkValueARowRefusesRollsEverythingBackAndNamesTheRow)
     replyBulkChange("Price", QStringLiteral("Price*2"), QStringLiteral("将修改 2 行"));
     ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 1, test::child<QAction>(*window, "BulkChange")));
     EXPECT_TRUE(errorShown().contains(QStringLiteral("rowid 为 4 的行不接受新值"))) << errorShown().toStdString();
+    EXPECT_EQ(test::imageDifferences(before, image()), "");
+    EXPECT_FALSE(form.undoAction->isEnabled()) << "nothing to undo";
+}
+
+// The dialog as it opens: the scope, its counts and the current column.
+struct BulkDialogView {
+    QString column;
+    QString selected;
+    QString shown;
+    bool selectedChosen = false;
+    bool okEnabled = false;
+};
+
+TEST_F(UndoCommandsTest, BulkChangeOpensOnTheCurrentColumnWithTheSelectionAndWritesTheScopeChosen)
+{
+    const test::TableImage before = image();
+    selectRows({1});
+    grid().clickCell(3, 3, Qt::ControlModifier); // the second selected row, on Weight
+    BulkDialogView opened;
+    dialogs.replyDialog([&](QDialog &dialog) {
+        opened.column = test::child<QComboBox>(dialog, "BulkColumn")->currentText();
+        auto *selected = test::child<QRadioButton>(dialog, "BulkScopeSelected");
+        auto *shown = test::child<QRadioButton>(dialog, "BulkScopeShown");
+        opened.selected = selected->text();
+        opened.shown = shown->text();
+        opened.selectedChosen = selected->isChecked();
+        QPushButton *ok = test::child<QDialogButtonBox>(dialog, "BulkButtons")->button(QDialogButtonBox::Ok);
+        opened.okEnabled = ok->isEnabled();
+        test::typeText(test::child<QLineEdit>(dialog, "BulkValue"), QStringLiteral("Weight*2"));
+        EXPECT_EQ(test::child<QLabel>(dialog, "BulkRowCount")->text(), QStringLiteral("将修改 2 行"));
+        QTest::mouseClick(shown, Qt::LeftButton);
+        EXPECT_TRUE(shown->isChecked());
+        EXPECT_EQ(test::child<QLabel>(dialog, "BulkRowCount")->text(), QStringLiteral("将修改 6 行"));
+        const QString preview = test::child<QLabel>(dialog, "BulkPreview")->text();
+        EXPECT_TRUE(preview.contains(QStringLiteral("1.5 → 3.0"))) << preview.toStdString();
+        EXPECT_TRUE(preview.contains(QStringLiteral("空 → 空"))) << preview.toStdString();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return dialog.result();
+    });
+    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 3, test::child<QAction>(*window, "BulkChange")));
+    EXPECT_TRUE(dialogs.allRepliesUsed());
+    EXPECT_EQ(errorShown(), QString());
+    EXPECT_TRUE(opened.column.startsWith(QStringLiteral("Weight"))) << opened.column.toStdString();
+    EXPECT_EQ(opened.selected, QStringLiteral("选中的 2 行"));
+    EXPECT_EQ(opened.shown, QStringLiteral("显示的全部 6 行"));
+    EXPECT_TRUE(opened.selectedChosen) << "the selection is the default";
+    EXPECT_TRUE(opened.okEnabled) << "an empty value is asked about on OK";
+    // Every row, the NULL one kept as it is.
+    EXPECT_EQ(test::imageDifferences(before, image()), "row 1 column 3: real 1.5 -> real 3.0\n"
+                                                         "row 3 column 3: real 2.0 -> real 4.0\n"
+                                                         "row 4 column 3: real -0.25 -> real -0.5\n"
+                                                         "row 5 column 3: real 7.0 -> real 14.0\n"
+                                                         "row 6 column 3: real 10000000000.0 -> real 20000000000.0\n");
+    EXPECT_EQ(form.statusBar()->currentMessage(),
+              QStringLiteral("批量修改：已修改 5 行；1 行参与计算的列为空值，保持原值"));
+    focusGrid();
+    undoKey();
+    EXPECT_EQ(test::imageDifferences(before, image()), "");
+}
+
+TEST_F(UndoCommandsTest, AnEmptyBulkValueIsAskedAboutBeforeItSetsNull)
+{
+    const test::TableImage before = image();
+    for (const MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
+        dialogs.replyDialog([&](QDialog &dialog) {
+            auto *columns = test::child<QComboBox>(dialog, "BulkColumn");
+            columns->setFocus();
+            QTest::keyClicks(columns, QLatin1String("Name"));
+            QPushButton *ok = test::child<QDialogButtonBox>(dialog, "BulkButtons")->button(QDialogButtonBox::Ok);
+            EXPECT_TRUE(ok->isEnabled()) << "an empty value is asked about, not refused";
+            dialogs.replyMessage(answer);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            if (answer == MessageResult::No) {
+                EXPECT_TRUE(dialog.isVisible()) << "No keeps the dialog open";
+                QTest::mouseClick(test::child<QDialogButtonBox>(dialog, "BulkButtons")->button(QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
+            }
+            return dialog.result();
+        });
+        ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 2, test::child<QAction>(*window, "BulkChange")));
+        ASSERT_TRUE(dialogs.allRepliesUsed());
+        const std::vector<ui::MessageRequest> asked = dialogs.messagesAsked();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().text, QStringLiteral("将 1 行的 Name 设为空值（NULL）？"));
+        focusGrid();
+    }
+    EXPECT_EQ(test::imageDifferences(before, image()), "row 3 column 1: text 'bow' -> null NULL\n");
+}
+
+TEST_F(UndoCommandsTest, ABulkValueARowCannotHoldIsRefusedInThePreviewOrAtOkNamingRowAndValue)
+{
+    const test::TableImage before = image();
+    // Price/0 refuses in the preview: OK is not offered.
+    dialogs.replyDialog([&](QDialog &dialog) {
+        auto *columns = test::child<QComboBox>(dialog, "BulkColumn");
+        columns->setFocus();
+        QTest::keyClicks(columns, QLatin1String("Weight"));
+        test::typeText(test::child<QLineEdit>(dialog, "BulkValue"), QStringLiteral("Price/0"));
+        EXPECT_FALSE(test::child<QDialogButtonBox>(dialog, "BulkButtons")->button(QDialogButtonBox::Ok)->isEnabled());
+        const QString problem = test::child<QLabel>(dialog, "BulkProblem")->text();
+        EXPECT_TRUE(problem.contains(QStringLiteral("rowid 为 1 的行不接受新值：除数为 0（Price=100）")))
+            << problem.toStdString();
+        dialog.reject();
+        return dialog.result();
+    });
+    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 0, test::child<QAction>(*window, "BulkChange")));
+    focusGrid();
+    // The sixth row, past the preview, cannot hold 10^16 exactly in an integer column.
+    dialogs.replyDialog([&](QDialog &dialog) {
+        auto *columns = test::child<QComboBox>(dialog, "BulkColumn");
+        columns->setFocus();
+        QTest::keyClicks(columns, QLatin1String("Idx"));
+        test::typeText(test::child<QLineEdit>(dialog, "BulkValue"), QStringLiteral("Weight * 1000000"));
+        QTest::mouseClick(test::child<QRadioButton>(dialog, "BulkScopeShown"), Qt::LeftButton);
+        QPushButton *ok = test::child<QDialogButtonBox>(dialog, "BulkButtons")->button(QDialogButtonBox::Ok);
+        EXPECT_TRUE(ok->isEnabled()) << test::child<QLabel>(dialog, "BulkProblem")->text().toStdString();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return dialog.result();
+    });
+    ASSERT_TRUE(dbwindow::testing::chooseFromPopup(*window, 0, test::child<QAction>(*window, "BulkChange")));
+    const QString error = errorShown();
+    EXPECT_TRUE(error.contains(QStringLiteral("rowid 为 6 的行不接受新值")) &&
+                error.contains(QStringLiteral("超出整数列可精确保存的范围")) &&
+                error.contains(QStringLiteral("Weight=10000000000")))
+        << error.toStdString();
     EXPECT_EQ(test::imageDifferences(before, image()), "");
     EXPECT_FALSE(form.undoAction->isEnabled()) << "nothing to undo";
 }

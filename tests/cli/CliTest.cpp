@@ -202,12 +202,21 @@ TEST_F(TorvikDb, WrongCommandLinesExitWithTwo)
         {"decrypt", path},
         {"check"},
         {"check", path, "--pasword", "x"},
-        {"sql", path},
+        // With no statement, sql reads a script from standard input.
+        {"sql", path, "select 1", "--script", "s.sql"},
         {"sql", path, "select 1; select 2"},
         {"sql", path, "--password"},
         {"export", path, "StdItems"},
         {"export", path, "StdItems", "out.txt", "--separator", "ab"},
-        {"export", path, "StdItems", "out.txt", "--format", "csv"},
+        {"export", path, "StdItems", "out.txt", "--format", "ods"},
+        {"export", path, "StdItems", "out.csv", "--format", "csv", "--titles"},
+        {"export", path, "StdItems", "out.csv", "--format", "csv", "--encoding", "latin1"},
+        {"export", path, "StdItems", "out.xlsx", "--format", "xlsx", "--separator", ","},
+        {"export", path, "StdItems", "out.txt", "--encoding", "gbk"},
+        {"import", path, "StdItems", "in.xlsx", "--paradox"},
+        {"import", path, "StdItems", "in.xlsx", "--encoding", "gbk"},
+        {"import", path, "StdItems", "in.csv", "--sheet", "one"},
+        {"import", path, "StdItems", "in.txt", "--format", "dbf"},
         {"import", path, "StdItems", "in.txt", "--paradox", "--separator", ","},
     };
     for (const QStringList &args : cases) {
@@ -222,9 +231,12 @@ TEST_F(TorvikDb, HelpDescribesEverySubcommand)
     const ProcessResult run = torvikDb({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char *synopsis : {"encrypt FILE --password P [--old-password O]", "decrypt FILE --password P",
-                                 "sql FILE [--password P] [--raw] \"STATEMENT\"", "check FILE [--password P]",
-                                 "export FILE TABLE OUT [--separator C] [--titles] [--format text|xml|html] [--password P]",
-                                 "import FILE TABLE IN [--separator C | --paradox] [--password P]"})
+                                 "sql FILE [--password P] [--raw] [\"STATEMENT\" | --script PATH]", "check FILE [--password P]",
+                                 "diff A B [--table T]... [--key COLUMNS] [--password P] [--password-b Q] [--summary | --format text|sql]",
+                                 "export FILE TABLE OUT [--format text|xml|html|xlsx|csv] [--separator C] [--titles]",
+                                 "[--encoding utf-8|gbk] [--password P]",
+                                 "import FILE TABLE IN [--format text|paradox|xlsx|ods|csv] [--separator C | --paradox]",
+                                 "[--encoding utf-8|gbk] [--sheet NAME] [--password P]"})
         EXPECT_NE(run.out.find(synopsis), std::string::npos) << synopsis;
 }
 

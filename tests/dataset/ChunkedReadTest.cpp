@@ -3,10 +3,14 @@
 // table kept across closing and opening it again while nothing wrote to it.
 
 #include "DatasetTestSupport.h"
+#include "dataset/Errors.h"
 #include "dataset/Field.h"
+#include "dataset/UiHooks.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/FileImage.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <sqlite3.h>
@@ -285,4 +289,52 @@ TEST_F(ChunkedRead, ASortOfRowsInMemoryReordersThemAndReadsNoRow)
     table.Open();
     EXPECT_TRUE(rowsReadAgain());
     EXPECT_EQ(shownRows(), sortedRows("Price desc, rowid"));
+}
+
+// A game server that takes the whole file while the rest of the table is
+// unread: the read from the event loop tries again, quietly at first, then
+// saying so, and never takes the rows read so far for the whole table.
+TEST_F(ChunkedRead, ABackgroundReadThatMeetsALockTriesAgainUntilItGoesAndEndsWithTheTablesRows)
+{
+    std::vector<bool> notes;
+    setReadWaitNoteHandler([&](bool waiting) { notes.push_back(waiting); });
+    db.setTimeOut(5000);
+    table.Open();
+    ASSERT_TRUE(table.StillReading());
+    {
+        LockHolder server(path, LockHolder::Kind::Exclusive, std::chrono::seconds(10));
+        QElapsedTimer waited;
+        waited.start();
+        while (notes.empty() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(notes, std::vector<bool>{true}) << "the status bar is told once the lock lasts";
+        EXPECT_TRUE(table.StillReading());
+        EXPECT_EQ(table.RecordCount(), kRows) << "the count stays the table's";
+    }
+    readToTheEnd();
+    setReadWaitNoteHandler(nullptr);
+    EXPECT_EQ(notes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(table.RecordCount(), kRows);
+    EXPECT_EQ(shownRows(), fileRows());
+}
+
+// Rows asked for now (the last row, a command that needs them all) wait for
+// the lock like a write; past the time-out the asker hears the lock message
+// and the read goes on afterwards from where it was.
+TEST_F(ChunkedRead, RowsAskedForUnderALockRaiseTheLockMessageAndTheReadGoesOnAfterIt)
+{
+    db.setTimeOut(100);
+    table.Open();
+    ASSERT_TRUE(table.StillReading());
+    {
+        LockHolder server(path, LockHolder::Kind::Exclusive, std::chrono::seconds(10));
+        EXPECT_EQ(thrownMessage<EFileInUse>([&] { table.FinishReading(); }), fileInUseMessage("database is locked"));
+        EXPECT_TRUE(table.StillReading());
+        EXPECT_EQ(table.RecordCount(), kRows);
+        EXPECT_THROW(table.Last(), EFileInUse);
+    }
+    table.Last();
+    EXPECT_FALSE(table.StillReading());
+    EXPECT_EQ(table.RecNo(), kRows);
+    EXPECT_EQ(shownRows(), fileRows());
 }

@@ -242,9 +242,10 @@ TEST(Connection, TimeOutReachesTheEngineWhileConnected)
     db.setDatabase(path);
     db.Open();
     db.setTimeOut(50);
-    const auto message = thrownMessage<EDatabaseError>([&] { db.ExecSQL("insert into t values (1)"); });
+    const auto message = thrownMessage<EFileInUse>([&] { db.ExecSQL("insert into t values (1)"); });
     ASSERT_TRUE(message) << "a locked file must raise";
-    EXPECT_EQ(message->rfind("database is locked\r\n", 0), 0u) << *message;
+    // Said in words a user reads, the engine's text after them.
+    EXPECT_EQ(*message, fileInUseMessage("database is locked"));
     holder.Rollback();
     EXPECT_EQ(db.ExecSQL("insert into t values (1)"), 0);
 }

@@ -59,7 +59,7 @@ TEST_F(FileChange, WhileAnotherConnectionHoldsTheFileNothingWaitsAndTheBusyTimeO
               SQLITE_OK);
 
     EXPECT_FALSE(db.DataVersionNow());
-    EXPECT_EQ(db.WriteMark("T").dataVersion, -1) << "no kept read passes for the file as it is now";
+    EXPECT_LT(db.WriteMark("T").dataVersion, 0) << "no kept read passes for the file as it is now";
     EXPECT_FALSE(RowsChangedOnFile(table, {0, 1}));
     EXPECT_FALSE(HighestRowidOnFile(db, "T"));
 

@@ -10,6 +10,9 @@
 #include "exchange/RadioGroup.h"
 #include "exchange/SeparatorEdit.h"
 #include "exchange/TableExport.h"
+#include "dataset/WriteHistory.h"
+#include "tests/exchange/SheetTestSupport.h"
+#include "tests/support/FileImage.h"
 #include "tests/dataset/DatasetTestSupport.h"
 #include "tests/support/OpenAsEditor.h"
 #include "tests/support/ScriptedModalUi.h"
@@ -18,6 +21,9 @@
 #include "ui/ProgressPane.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPlainTextEdit>
 #include "exchange/LinesEdit.h"
 #include "tests/support/NamedChild.h"
 #include <QProcess>
@@ -280,7 +286,7 @@ TEST_F(ExchangeDialogs, ImportLoadsTheFileWithoutTitlesAndAddsItsRows)
     modal.replyFile(file);
     ImportTable(parts.window());
     EXPECT_TRUE(modal.allRepliesUsed());
-    EXPECT_EQ(modal.asked()[1].file.filter, QStringLiteral("文本文件 (*.txt)"));
+    EXPECT_EQ(modal.asked()[1].file.filter, QStringLiteral("文本文件 (*.txt);;表格文件 (*.xlsx *.ods *.csv)"));
     EXPECT_FALSE(shownText.startsWith(';'));
     EXPECT_EQ(shownText.count('\n'), 6); // six rows and the final empty line
     EXPECT_EQ(queryValue(path, "select count(*) from Monster"), "12");
@@ -364,5 +370,145 @@ TEST_F(ExchangeDialogs, AParadoxTableIsChosenWithTheOpenButton)
     const auto message = test::thrownMessage<dataset::EDatabaseError>([&] { ImportTable(parts.window()); });
     ASSERT_TRUE(message);
     EXPECT_EQ(queryValue(path, "select count(*) from StdItems"), "29");
+    EXPECT_EQ(parts.source.DataSet(), &parts.table);
+}
+
+namespace {
+
+// The wizard's answer for a spreadsheet: the type's item, for CSV the
+// separator item and the encoding item, then OK.
+std::function<int(QDialog &)> sheetWizard(int typeItem, int separatorItem = -1, int encodingItem = 0)
+{
+    return [=](QDialog &dialog) {
+        auto &guide = dynamic_cast<TGuideForm &>(dialog);
+        click(test::child<TRadioGroup>(guide, "rg1")->button(typeItem));
+        QCoreApplication::processEvents();
+        const bool csv = typeItem == TGuideForm::kCsvItem;
+        EXPECT_EQ(test::child<TRadioGroup>(guide, "rg2")->isVisible(), csv);
+        EXPECT_EQ(test::child<TRadioGroup>(guide, "rg3")->isVisible(), csv);
+        EXPECT_FALSE(test::child<QCheckBox>(guide, "chk1")->isVisible()); // a sheet always has its header
+        if (csv) {
+            EXPECT_EQ(test::child<TRadioGroup>(guide, "rg2")->ItemIndex(), 1); // comma first
+            if (separatorItem >= 0)
+                click(test::child<TRadioGroup>(guide, "rg2")->button(separatorItem));
+            click(test::child<TRadioGroup>(guide, "rg3")->button(encodingItem));
+        }
+        click(test::child<QPushButton>(guide, "btn1"));
+        return dialog.result();
+    };
+}
+
+} // namespace
+
+TEST_F(ExchangeDialogs, WizardWritesAWorkbookOfTheSelectedRowsAndACsvFileOfAll)
+{
+    const QString path = dir.copyFixture("game-plain.db");
+    WindowParts parts(path, "Magic");
+    modal.replyMessage(ui::MessageResult::Yes); // only the selected rows
+    modal.replyDialog(sheetWizard(TGuideForm::kXlsxItem));
+    modal.replyFile(dir.path("magic"));
+    const std::optional<ExportDone> done = ExportTable(parts.window({3, 1}));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->rows, 2);
+    EXPECT_EQ(done->path, dir.path("magic.xlsx"));
+    EXPECT_EQ(modal.asked().back().file.filter, QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    const QJsonArray rows = test::sheetScriptJson({"read-xlsx", done->path}).object()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toArray()[0].toArray()[1].toString(), "MagID");
+    // In the order of the bookmarks given: rows 4 and 2 (ids 3 and 1).
+    EXPECT_EQ(rows[1].toArray()[0].toArray()[1].toInt(), std::stoi(queryValue(path, "select MagID from Magic where rowid = 4")));
+    EXPECT_EQ(rows[2].toArray()[0].toArray()[1].toInt(), std::stoi(queryValue(path, "select MagID from Magic where rowid = 2")));
+    EXPECT_EQ(parts.source.DataSet(), &parts.table);
+    EXPECT_FALSE(parts.pane.isVisible());
+
+    modal.clear();
+    modal.replyDialog(sheetWizard(TGuideForm::kCsvItem, 2, 1)); // TAB, GBK
+    modal.replyFile(dir.path("magic.CSV"));
+    ASSERT_TRUE(ExportTable(parts.window()));
+    EXPECT_TRUE(modal.allRepliesUsed());
+    const QJsonArray records = test::sheetScriptJson({"read-csv", dir.path("magic.CSV"), "gbk", "\t"}).array();
+    ASSERT_EQ(records.size(), 6);
+    EXPECT_EQ(text::toGbk(records[1].toArray()[1].toString()), queryValue(path, "select MagName from Magic where rowid = 1"));
+}
+
+TEST_F(ExchangeDialogs, AWorkbookIsShownReadOnlyAndImportedInOneUndoableStep)
+{
+    const QString path = dir.path("t.db");
+    test::execOnFile(path, "create table T (Idx INTEGER, Name CHAR(14), Price INTEGER, Note TEXT)");
+    const QString file = dir.path("items.xlsx");
+    test::sheetScript({"make-xlsx", file});
+    WindowParts parts(path, "T");
+    parts.db.setKeepWriteHistory(true);
+    QString shown;
+    modal.replyDialog([&](QDialog &dialog) {
+        auto &form = dynamic_cast<TImportForm &>(dialog);
+        click(test::child<QPushButton>(form, "btn1"));
+        auto *preview = test::child<QPlainTextEdit>(form, "mmo2");
+        EXPECT_TRUE(preview->isVisible());
+        EXPECT_TRUE(preview->isReadOnly());
+        EXPECT_FALSE(test::child<TLinesEdit>(form, "mmo1")->isVisible());
+        shown = preview->toPlainText();
+        click(test::child<QPushButton>(form, "btn2"));
+        return dialog.result();
+    });
+    modal.replyFile(file);
+    modal.replyMessage(ui::MessageResult::Ok); // the note on the column the table lacks
+    const std::optional<ImportDone> done = ImportTable(parts.window());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->rowsAdded, 2);
+    EXPECT_TRUE(modal.allRepliesUsed());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Price\tColour\tNAME\tidx\tNote"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("屠龙刀")));
+    EXPECT_TRUE(modal.messagesAsked().back().text.contains("Colour"));
+    EXPECT_EQ(queryValue(path, "select group_concat(typeof(Price) || Price) from T"), "integer100,integer7");
+    EXPECT_EQ(parts.table.RecordCount(), 2);
+    EXPECT_EQ(parts.source.DataSet(), &parts.table);
+    EXPECT_FALSE(parts.pane.isVisible());
+
+    dataset::TWriteHistory &history = *parts.db.WriteHistory();
+    EXPECT_EQ(history.undoCount(), 1u);
+    history.undo();
+    EXPECT_EQ(queryValue(path, "select count(*) from T"), "0");
+}
+
+TEST_F(ExchangeDialogs, AGbkCsvIsShownInTheChosenEncodingAndARefusalChangesNothing)
+{
+    const QString path = dir.path("t.db");
+    test::execOnFile(path, "create table T (Idx INTEGER, Name CHAR(14), Price INTEGER, Note TEXT)");
+    const QString file = dir.path("items.csv");
+    test::sheetScript({"make-csv", file, "gbk"});
+    WindowParts parts(path, "T");
+    QString shown;
+    modal.replyDialog([&](QDialog &dialog) {
+        auto &form = dynamic_cast<TImportForm &>(dialog);
+        click(test::child<QPushButton>(form, "btn1"));
+        EXPECT_TRUE(test::child<TRadioGroup>(form, "rg3")->isVisible());
+        EXPECT_EQ(test::child<TRadioGroup>(form, "rg2")->ItemIndex(), 1); // comma
+        click(test::child<TRadioGroup>(form, "rg3")->button(1));          // GBK
+        shown = test::child<QPlainTextEdit>(form, "mmo2")->toPlainText();
+        click(test::child<QPushButton>(form, "btn2"));
+        return dialog.result();
+    });
+    modal.replyFile(file);
+    modal.replyMessage(ui::MessageResult::Ok);
+    ASSERT_TRUE(ImportTable(parts.window()));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Price,Colour,NAME,idx,Note\r\n100.0,蓝,屠龙刀") )
+                || shown.contains(QStringLiteral("屠龙刀")))
+        << shown.toStdString();
+    EXPECT_EQ(queryValue(path, "select count(*) from T"), "2");
+
+    // The same file read as UTF-8 is refused before anything is written.
+    const std::string before = test::readFileBytes(path);
+    modal.clear();
+    modal.replyDialog([&](QDialog &dialog) {
+        auto &form = dynamic_cast<TImportForm &>(dialog);
+        click(test::child<QPushButton>(form, "btn1"));
+        click(test::child<QPushButton>(form, "btn2"));
+        return dialog.result();
+    });
+    modal.replyFile(file);
+    const QString message = test::failureOf([&] { ImportTable(parts.window()); });
+    EXPECT_TRUE(message.contains(QStringLiteral("不是有效的UTF-8文本"))) << message.toStdString();
+    EXPECT_EQ(test::readFileBytes(path), before);
     EXPECT_EQ(parts.source.DataSet(), &parts.table);
 }

@@ -36,6 +36,8 @@ usr=$dest/usr
 expected="usr/bin/torvik-db
 usr/bin/torvik-editor
 usr/share/applications/torvik-editor.desktop
+usr/share/doc/torvik-editor/changelog.gz
+usr/share/doc/torvik-editor/copyright
 usr/share/icons/hicolor/128x128/apps/torvik-editor.png
 usr/share/icons/hicolor/256x256/apps/torvik-editor.png
 usr/share/icons/hicolor/48x48/apps/torvik-editor.png

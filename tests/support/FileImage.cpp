@@ -69,6 +69,20 @@ void execOnFile(const QString &path, const std::string &sql)
     sqlite3_free(error);
 }
 
+std::string valueOnFile(const QString &path, const std::string &sql)
+{
+    Connection c(path);
+    sqlite3_stmt *statement = nullptr;
+    std::string value;
+    EXPECT_EQ(sqlite3_prepare_v2(c.db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(c.db);
+    if (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        value = text ? text : "NULL";
+    }
+    sqlite3_finalize(statement);
+    return value;
+}
+
 std::string imageDifferences(const TableImage &before, const TableImage &after)
 {
     std::string out;

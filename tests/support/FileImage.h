@@ -23,6 +23,9 @@ TableImage tableImage(const QString &path, const std::string &table);
 TableImage tableImage(sqlite3 *connection, const std::string &table);
 // Runs SQL on the file through a connection of its own; fails the test on an error.
 void execOnFile(const QString &path, const std::string &sql);
+// The first value of a query's first row as text, through a connection of
+// its own ("NULL" for NULL, empty without a row).
+std::string valueOnFile(const QString &path, const std::string &sql);
 // The differences of two images, one line each (empty when they are equal).
 std::string imageDifferences(const TableImage &before, const TableImage &after);
 
