@@ -274,7 +274,7 @@ void TSqliteTable::postUpdateChecked()
         checkThenWrite();
         return;
     }
-    InTransaction(*db, [db] { db->BeginImmediate(); }, checkThenWrite);
+    InTransaction(*db, TBegin::Immediate, checkThenWrite);
 }
 
 void TSqliteTable::refuseOnConflict()
