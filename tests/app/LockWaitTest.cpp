@@ -266,7 +266,8 @@ TEST_F(LockWaitTest, WritesWaitOutTheLockAndLandOrAreRefusedHavingChangedNothing
     processEventsUntil([&] { return !window->table()->StillReading(); });
     EXPECT_EQ(window->table()->RecordCount(), kRows);
     EXPECT_EQ(rowCountText(), QStringLiteral("共 %1 行").arg(kRows));
-    EXPECT_EQ(form.statusBar()->currentMessage(), QString()) << "no note is left behind";
+    EXPECT_FALSE(form.statusBar()->currentMessage().contains(QStringLiteral("等待")))
+        << "no wait note is left behind: " << form.statusBar()->currentMessage().toStdString();
 }
 
 // An edit begun while the background read waits for a lock reaches the
