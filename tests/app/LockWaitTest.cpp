@@ -144,12 +144,7 @@ protected:
     // Opens the Name cell's editor of the row and types over it.
     void typeName(int row, const QString &text)
     {
-        test::GridDriver driver = grid();
-        driver.clickCell(row, kNameColumn);
-        driver.press(Qt::Key_F2);
-        ASSERT_NE(driver.editor(), nullptr);
-        driver.editor()->selectAll();
-        test::typeText(driver.editor(), text);
+        ASSERT_TRUE(grid().typeOver(row, kNameColumn, text));
     }
     void processEventsUntil(const std::function<bool()> &done)
     {
