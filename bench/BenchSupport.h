@@ -3,6 +3,7 @@
 // Shared pieces of the benchmarks: the engine's 39-column item table, a
 // generator of plausible rows, a wall clock and the resident set size.
 
+#include <QtGlobal>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -12,6 +13,13 @@
 #include <string>
 
 namespace torvik::bench {
+
+// A million rows; TORVIK_BENCH_ROWS sets fewer for a quick look.
+inline int rowCount()
+{
+    const int rows = qEnvironmentVariableIntValue("TORVIK_BENCH_ROWS");
+    return rows > 0 ? rows : 1000000;
+}
 
 inline const char *kStdItemsSchema =
     "CREATE TABLE StdItems (Idx INTEGER, Name CHAR(14), Stdmode INTEGER, Shape INTEGER, Weight INTEGER, "

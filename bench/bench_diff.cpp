@@ -14,15 +14,9 @@
 #include <string>
 
 using namespace torvik;
+using bench::rowCount;
 
 namespace {
-
-// A million rows; TORVIK_BENCH_ROWS sets fewer for a quick look.
-int rowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("TORVIK_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
 
 // The best of three runs: the machine's other work only ever adds time.
 bench::Run best(const QString &program, const QStringList &args)

@@ -28,17 +28,11 @@
 
 
 using namespace torvik;
+using bench::rowCount;
 using bench::measured;
 using bench::Run;
 
 namespace {
-
-// A million rows; TORVIK_BENCH_ROWS sets fewer for a quick look.
-int rowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("TORVIK_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
 
 double timed(const QString &program, const QStringList &args, const QString &outputFile = {})
 {

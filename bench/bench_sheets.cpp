@@ -12,17 +12,11 @@
 #include <cstdio>
 
 using namespace torvik;
+using bench::rowCount;
 using bench::measured;
 using bench::Run;
 
 namespace {
-
-// A million rows; TORVIK_BENCH_ROWS sets fewer for a quick look.
-int rowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("TORVIK_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
 
 constexpr double kMB = 1024.0 * 1024.0;
 

@@ -18,15 +18,9 @@
 #include <string>
 
 using namespace torvik;
+using bench::rowCount;
 
 namespace {
-
-// A million rows; TORVIK_BENCH_ROWS sets fewer for a quick look.
-int rowCount()
-{
-    const int rows = qEnvironmentVariableIntValue("TORVIK_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
-}
 
 const char *const kBulkChange = "UPDATE StdItems SET Price=Price*2";
 

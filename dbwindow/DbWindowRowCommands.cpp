@@ -87,17 +87,28 @@ void TFrmDBMain::deleteSelectedRows()
         return;
     if (!planUndoStep(QStringLiteral("删除"), int64_t(selected.size())))
         return;
-    // One DELETE by rowid per row, each committed by the engine on its own: an
-    // error stops here with the rows before it gone, and those are what the
-    // step undoes.
+    // One write transaction begun as a write: another program's lock is met
+    // before the first row or not at all, so "nothing changed" in its message
+    // holds. A row that refuses still ends the delete with the rows before it
+    // gone, as deleting one row at a time always has; those are what the step
+    // undoes.
     dataset::TWriteStep step(database_.WriteHistory(), text::toGbk(QStringLiteral("删除")));
     try {
-        for (const int32_t id : selected) {
-            table_.GotoBookmark(id);
-            table_.Delete();
+        dataset::TTransaction transaction(database_, dataset::TBegin::Immediate);
+        try {
+            for (const int32_t id : selected) {
+                table_.GotoBookmark(id);
+                table_.Delete();
+            }
+        } catch (...) {
+            transaction.commit();
+            step.commit();
+            throw;
         }
+        transaction.commit();
     } catch (...) {
-        step.commit();
+        // What the table dropped from its memory may still be in the file.
+        showRowsAgain();
         throw;
     }
     step.commit();

@@ -318,7 +318,7 @@ SheetImportResult writeCheckedSheet(dataset::TSqliteDB &db, const std::string &t
     PartsProgress parts(progress);
     dataset::TWriteStep step(db.WriteHistory(), text::toGbk(QStringLiteral("导入")));
     try {
-        dataset::InTransaction(db, [&db] { db.BeginExclusive(); }, [&] {
+        dataset::InTransaction(db, dataset::TBegin::Exclusive, [&] {
             const engine::StatementHandle statement = db.CompileStatement(sql);
             sqlite3_stmt *insert = statement.get();
             ValueCursor cursor(sheet.values);

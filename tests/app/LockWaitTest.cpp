@@ -144,12 +144,7 @@ protected:
     // Opens the Name cell's editor of the row and types over it.
     void typeName(int row, const QString &text)
     {
-        test::GridDriver driver = grid();
-        driver.clickCell(row, kNameColumn);
-        driver.press(Qt::Key_F2);
-        ASSERT_NE(driver.editor(), nullptr);
-        driver.editor()->selectAll();
-        test::typeText(driver.editor(), text);
+        ASSERT_TRUE(grid().typeOver(row, kNameColumn, text));
     }
     void processEventsUntil(const std::function<bool()> &done)
     {
@@ -266,7 +261,8 @@ TEST_F(LockWaitTest, WritesWaitOutTheLockAndLandOrAreRefusedHavingChangedNothing
     processEventsUntil([&] { return !window->table()->StillReading(); });
     EXPECT_EQ(window->table()->RecordCount(), kRows);
     EXPECT_EQ(rowCountText(), QStringLiteral("共 %1 行").arg(kRows));
-    EXPECT_EQ(form.statusBar()->currentMessage(), QString()) << "no note is left behind";
+    EXPECT_FALSE(form.statusBar()->currentMessage().contains(QStringLiteral("等待")))
+        << "no wait note is left behind: " << form.statusBar()->currentMessage().toStdString();
 }
 
 // An edit begun while the background read waits for a lock reaches the

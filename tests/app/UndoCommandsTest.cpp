@@ -116,11 +116,7 @@ public: // the cases' writes work the fixture too
     void editName(int row, const QString &text)
     {
         test::GridDriver driver = grid();
-        driver.clickCell(row, kNameColumn);
-        driver.press(Qt::Key_F2);
-        ASSERT_NE(driver.editor(), nullptr);
-        driver.editor()->selectAll();
-        test::typeText(driver.editor(), text);
+        ASSERT_TRUE(driver.typeOver(row, kNameColumn, text));
         driver.press(Qt::Key_Down);
         ASSERT_EQ(window->table()->State(), dataset::TDataSetState::dsBrowse);
     }

@@ -9,11 +9,14 @@
 #include "dataset/SqliteTable.h"
 #include "dbwindow/DbGrid.h"
 #include "tests/support/GridDriver.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/NamedChild.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <chrono>
 
 namespace torvik::dbwindow::testing {
 namespace {
@@ -170,6 +173,31 @@ TEST_F(RowCommandsTest, AnErrorWhileDeletingStopsWithTheRowsBeforeItDeleted)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_TRUE(asked[1].text.contains(QStringLiteral("row 12 is kept"))) << asked[1].text.toStdString();
     EXPECT_EQ(asked[1].icon, MessageIcon::Error) << "the general handler reports it; no success message";
+}
+
+TEST_F(RowCommandsTest, ADeleteThatMeetsAnotherProgramsLockDeletesNoRowAndSaysSo)
+{
+    using namespace std::chrono_literals;
+    openItems();
+    window->database()->setTimeOut(300);
+    selectRows({1, 2, 4});
+    dialogs.replyMessage(MessageResult::Ok);
+    {
+        test::LockHolder server(path, test::LockHolder::Kind::Write, 5s);
+        ASSERT_TRUE(chooseFromPopup(*window, 2, test::child<QAction>(*window, "N4")));
+    }
+    EXPECT_EQ(indexes(), "10,11,12,13,14,15") << "no row of the three is gone";
+    const auto asked = dialogs.messagesAsked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].text.startsWith(QStringLiteral("另一个程序正在使用数据库文件"))) << asked[1].text.toStdString();
+    EXPECT_EQ(window->grid()->model()->rowCount(), 6) << "the grid shows the rows the file still holds";
+
+    // Once the other program is gone the same rows go, all three.
+    selectRows({1, 2, 4});
+    dialogs.clear();
+    dialogs.replyMessage(MessageResult::Ok);
+    ASSERT_TRUE(chooseFromPopup(*window, 2, test::child<QAction>(*window, "N4")));
+    EXPECT_EQ(indexes(), "10,13,15");
 }
 
 TEST_F(RowCommandsTest, ClearEmptiesTheWholeTableAndSucceedsOnAnEmptyOne)

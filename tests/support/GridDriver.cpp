@@ -1,6 +1,7 @@
 #include "tests/support/GridDriver.h"
 
 #include "dbwindow/DbGrid.h"
+#include "tests/support/TypeText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -59,6 +60,18 @@ void GridDriver::type(const QString &text)
         QTest::sendKeyEvent(QTest::Release, keyTarget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
     QApplication::processEvents();
+}
+
+bool GridDriver::typeOver(int row, int column, const QString &text)
+{
+    clickCell(row, column);
+    press(Qt::Key_F2);
+    QLineEdit *open = editor();
+    if (!open)
+        return false;
+    open->selectAll();
+    typeText(open, text);
+    return true;
 }
 
 } // namespace torvik::test

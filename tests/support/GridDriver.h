@@ -27,6 +27,9 @@ public:
     // To the open cell editor when there is one, else to the grid.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void type(const QString &text);
+    // Opens the cell's editor with F2 and types over what it holds; false
+    // when no editor opened.
+    bool typeOver(int row, int column, const QString &text);
 
     // The open cell editor, or none.
     QLineEdit *editor() const;
