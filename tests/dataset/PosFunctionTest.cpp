@@ -64,7 +64,7 @@ TEST_F(PosFunctionTest, PosFindsBytesThatSpanTwoCharacters)
     // 木剑 is C4 BE BD A3: the trail byte of 木 and the lead byte of 剑 spell 窘 (BE BD).
     const std::string woodenSword = text::toGbk(QStringLiteral("木剑"));
     ASSERT_EQ(woodenSword, "\xC4\xBE\xBD\xA3");
-    EXPECT_EQ(pos(woodenSword.c_str(), text::toGbk(QStringLiteral("窘")).c_str()), 2) << "the spec's Pos keeps its byte position";
+    EXPECT_EQ(pos(woodenSword.c_str(), text::toGbk(QStringLiteral("窘")).c_str()), 2) << "Pos keeps its byte position";
 }
 
 // CharPos as the engine evaluates it on a connection that registered it.

@@ -185,7 +185,7 @@ TEST_F(Query, TheViewsValuesAreBoundToEveryOpenUntilAnotherViewIsSet)
     // A refresh, unlike the filtered flag, keeps the view.
     table.Refresh();
     EXPECT_EQ(column("Idx"), (std::vector<std::string>{"2", "3", "4"}));
-    // The spec's filter, carried by the open, holds together with the view.
+    // The table's own filter, carried by the open, holds together with the view.
     table.setFiltered(true);
     table.setFilter("Idx<>3");
     EXPECT_EQ(column("Idx"), (std::vector<std::string>{"2", "4"}));
